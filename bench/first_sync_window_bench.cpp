@@ -1,9 +1,9 @@
 // The first synchronisation of the large demo company (200 people, 6 bases, 20 helicopters,
 // five years of rosters, duties, missions and flights) from the stand-in server, in the
 // program as it runs: its services with the main window open on the start page (and, in one
-// run, the roster board open beside it), beside the same services with no window, for a pilot
-// and for the creator, who receives every record and sees every section. Each figure beside the
-// reference it is held against, measured in the same run:
+// run, on the roster board, where the person went before the records came), beside the same
+// services with no window, for a pilot and for the creator, who receives every record and sees
+// every section. Each figure beside the reference it is held against, measured in the same run:
 //  - what the screens do with the store's notices while the pages arrive must cost little: the
 //    synchronisation with the window open should take at most 1.1 times the one without;
 //  - the whole synchronisation, window open, should take at most twice a bare client's HTTP
@@ -38,6 +38,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -125,16 +126,14 @@ double windowBenchSync(const QString& link, const QStringList& types, bool windo
         main->setCentralWidget(root);
         main->show();
         if (!root->shell()) problem = "the window shows no shell";
-    }
-    std::unique_ptr<RosterOverview> roster;
-    if (board) {
-        roster = std::make_unique<RosterOverview>(app->repo());
-        roster->resize(1400, 900);
-        roster->show();
+        // The person opens the roster board, in the window's one page, as the program shows it.
+        else if (board) root->shell()->select(QStringLiteral("roster"));
     }
     // Everything is built and shown before the first run begins: the window's chat watch may
     // start it in this pass of the event loop.
     QCoreApplication::processEvents();
+    QPointer<RosterOverview> roster = board && main ? main->findChild<RosterOverview*>() : nullptr;
+    if (board && (!roster || !roster->isVisible())) problem = "the window shows no roster board";
     notices = 0;
     QObject::connect(&app->repo(), &Repo::changed, &app->repo(), [&notices] { ++notices; });
 
@@ -153,7 +152,8 @@ double windowBenchSync(const QString& link, const QStringList& types, bool windo
     if (app->sync().state() != SyncState::idle) problem = app->sync().label().toStdString();
     if (app->repo().ofType(QStringLiteral("roster")).isEmpty() || app->repo().ofType(QStringLiteral("leg")).isEmpty())
         problem = "the records did not arrive";
-    if (board && roster->model().lines().isEmpty()) problem = "the roster board shows nothing";
+    if (board && (!roster || !roster->isVisible())) problem = "the roster board left the window";
+    else if (roster && roster->model().lines().isEmpty()) problem = "the roster board shows nothing";
     held = 0;
     for (const QString& type : types) {
         const QList<const SyncRecord*> stored = app->repo().ofType(type);
@@ -161,7 +161,6 @@ double windowBenchSync(const QString& link, const QStringList& types, bool windo
         if (rows)
             for (const SyncRecord* record : stored) rows->push_back({record->id, record->type, record->seq, record->packedFields()});
     }
-    roster.reset();
     main.reset();
     services.reset();
     return problem.empty() ? seconds : -1;
@@ -215,7 +214,7 @@ struct WindowBenchRun {
     double bareWrite = -1;
 };
 
-// In a fresh process: the first synchronisation by the link, "window", "board" (the window and
+// In a fresh process: the first synchronisation by the link, "window", "board" (the window on
 // the roster board) or "none" (no window, and after it the bare write of what arrived); prints
 // its seconds, the records held of the types (a comma-separated list), the notices heard and
 // the bare write's seconds.

@@ -287,6 +287,17 @@ TEST_F(ShellFixture, StartSectionWhenThePersonIsFirstKnown)
         EXPECT_EQ(shell->currentId(), QStringLiteral("settings")) << c.who;
         delete shell;
     }
+    // A section chosen while the first records are on their way stays when the person arrives.
+    ShellTest::Store own;
+    own.addPerson(QStringLiteral("p-office"), {QStringLiteral("secretary")});
+    auto* shell = new ShellView(*own.repo, {.table = ShellTest::table()}, window.get());
+    shell->select(QStringLiteral("settings"));
+    own.repo->setUser(QStringLiteral("p-office"));
+    for (int i = 0; i < 5; ++i) pump();
+    EXPECT_EQ(shell->currentId(), QStringLiteral("settings"));
+    ASSERT_NE(shell->page(), nullptr);
+    EXPECT_EQ(shell->page()->objectName(), QStringLiteral("page-settings"));
+    delete shell;
 }
 
 TEST_F(ShellFixture, SideBarFlyOutsOpenOnHoverAndHideAfterThePointerLeaves)

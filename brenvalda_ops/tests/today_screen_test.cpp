@@ -286,6 +286,21 @@ TEST(TodayScreen, TheShellOpensItAsTheDutySectionUnderItsTitle)
     }
 }
 
+TEST(TodayScreen, APageLeftForAnotherShowsWhatChangedMeanwhileWhenShownAgain)
+{
+    TodayScreenFixture f;
+    f.signIn("u-anna");
+    f.open();
+    ASSERT_TRUE(f.has("assigned-roster:a-1:2024-05-01:day"));
+    // The person goes to another section; the duty starts meanwhile.
+    f.screen->hide();
+    f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
+    UiTest::pump();
+    f.screen->show();
+    EXPECT_TRUE(f.has("duty-card"));
+    EXPECT_FALSE(f.has("assigned-roster:a-1:2024-05-01:day"));
+}
+
 TEST(TodayScreen, ADutyOpenedForThePersonElsewhereIsFollowedEvenFromAnotherDay)
 {
     TodayScreenFixture f;

@@ -131,7 +131,7 @@ void ShellView::rebuild()
         prefs_ = user ? NavPrefs::fromJson(repo_.metaText(NavPrefs::settingKey(*user)).value_or(QString()))
                                : NavPrefs();
     }
-    // The start section, the first time the person is known.
+    // The start section, the first time the person is known, unless they went somewhere already.
     if (!startChosen_ && c.person) {
         startChosen_ = true;
         currentId_ = startSection(*c.person, c.creatorAllRoles);
@@ -405,6 +405,9 @@ void ShellView::select(const QString& id)
 {
     leavingFocus_ = pageFocus();
     currentId_ = id;
+    // A section the person went to before their record arrived stays: the first
+    // synchronisation does not take them to the start section.
+    startChosen_ = true;
     if (wide_ && (id == QLatin1String("helicopters") || id == QLatin1String("server"))) lastAdminPage_ = id;
     refreshBar();
     showPage();

@@ -50,6 +50,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <utility>
+
 TodayScreen::TodayScreen(Repo& repo, UiPrefs* prefs, DutyActions::Clock clock, QWidget* parent)
     : QWidget(parent), repo_(repo), prefs_(prefs), clock_(std::move(clock))
 {
@@ -61,7 +63,12 @@ TodayScreen::TodayScreen(Repo& repo, UiPrefs* prefs, DutyActions::Clock clock, Q
     parts_ = std::make_unique<KeyedParts>(body_->columnLayout());
     // The page only adds, moves and removes cards (KeyedParts keeps the ones in use); each card
     // keeps what the person is doing in it by itself.
-    gate_ = new RebuildGate(this, [] { return false; }, [this] { relayout(); });
+    // A page left for another one (the shell keeps it) lays out again only once shown: its cards
+    // wait for that by themselves.
+    gate_ = new RebuildGate(this, [] { return false; }, [this] {
+        if (isVisible()) relayout();
+        else staleHidden_ = true;
+    });
     frame_ = new OffDutyFrame(body_);
     // The title bar is where the shell puts the synchronisation badge on a narrow window.
     l->addWidget(new PageScaffold(QStringLiteral("Duty"), frame_));
@@ -122,7 +129,8 @@ void TodayScreen::showEvent(QShowEvent* event)
         parts_->remakeNext(QStringLiteral("readiness:"));
         again = true;
     }
-    if (again || !prefs_ || parts_->keys().isEmpty()) {
+    const bool stale = std::exchange(staleHidden_, false);
+    if (again || stale || !prefs_ || parts_->keys().isEmpty()) {
         prefs();
         choiceDirty_ = true;
         if (again) rebuild();

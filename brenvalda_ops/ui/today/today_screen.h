@@ -92,6 +92,8 @@ private:
     QString signature_;
     std::unique_ptr<KeyedParts> parts_;
     RebuildGate* gate_ = nullptr;
+    // A change came while the page was hidden: it lays out again when shown.
+    bool staleHidden_ = false;
     bool attached_ = false;
     AlarmReadinessSource* alarmReadiness_ = nullptr;
     Session* session_ = nullptr;
