@@ -39,19 +39,30 @@ void nameSelf(Repo& repo, const QString& first)
     repo.patch("user", *repo.userId(), {{"firstName", toJson(first)}, {"lastName", toJson(QStringLiteral("Rossi"))}});
 }
 
+// Anna and Ben, each signed in on a device of their own, named and synchronised, and their chat.
+class ChatPairTest : public DevServerTest {
+protected:
+    void SetUp() override
+    {
+        a = signedInDevice("anna");
+        b = signedInDevice("ben");
+        nameSelf(a->repo, QStringLiteral("Anna"));
+        nameSelf(b->repo, QStringLiteral("Ben"));
+        a->syncOnce();
+        b->syncOnce();
+    }
+
+    std::shared_ptr<Device> a;
+    std::shared_ptr<Device> b;
+    const QString chat = ChatIds::direct(QStringLiteral("u-anna"), QStringLiteral("u-ben"));
+};
+
 } // namespace
 
 // A watch that hears of a chat change while a run is under way (as at a sign-in, during the
 // first run) waits for that run: it brings the change, and no second run follows.
-TEST_F(DevServerTest, AChatWatchTakesTheRunUnderWayWhenItBringsTheChange)
+TEST_F(ChatPairTest, AChatWatchTakesTheRunUnderWayWhenItBringsTheChange)
 {
-    auto a = signedInDevice("anna");
-    auto b = signedInDevice("ben");
-    nameSelf(a->repo, QStringLiteral("Anna"));
-    nameSelf(b->repo, QStringLiteral("Ben"));
-    a->syncOnce();
-    b->syncOnce();
-    const QString chat = ChatIds::direct(QStringLiteral("u-anna"), QStringLiteral("u-ben"));
     const std::optional<QString> id = sendChatMessage(b->repo, chat, ChatKind::text, FieldChanges{}.set("text", QStringLiteral("Ready?")));
     ASSERT_TRUE(id);
     b->syncOnce();
@@ -82,16 +93,8 @@ TEST_F(DevServerTest, AChatWatchTakesTheRunUnderWayWhenItBringsTheChange)
     EXPECT_FALSE(a->sync.isRunning());
 }
 
-TEST_F(DevServerTest, ReadMarksReachTheOtherDeviceWithinOneTurnOfItsChatWatch)
+TEST_F(ChatPairTest, ReadMarksReachTheOtherDeviceWithinOneTurnOfItsChatWatch)
 {
-    auto a = signedInDevice("anna");
-    auto b = signedInDevice("ben");
-    nameSelf(a->repo, QStringLiteral("Anna"));
-    nameSelf(b->repo, QStringLiteral("Ben"));
-    a->syncOnce();
-    b->syncOnce();
-    const QString chat = ChatIds::direct(QStringLiteral("u-anna"), QStringLiteral("u-ben"));
-
     CommsWatch watchA(a->session, a->sync, clock);
     CommsWatch watchB(b->session, b->sync, clock);
     int answersA = 0;
