@@ -250,6 +250,34 @@ TEST(RosterBoard, AHelicopterMovedToAnotherBaseShowsInTheMonthRowAndOnItsShift)
     EXPECT_FALSE(s.model().cachedCell(s.line("a2"), s.dayIndex(13)).arrivingMove);
 }
 
+TEST(RosterBoard, ABoardLeftForAnotherPageShowsWhatChangedMeanwhileWhenShownAgain)
+{
+    Screen s(nullptr, false, [](Company& company) {
+        company.repo->patch("helicopter", "h2", {{"registration", Json("I-WXYZ")}});
+        company.shift("a2", day(12), "day", {{"captain", company.pilots[19]}});
+        company.repo->patch("roster", Ids::roster("a2", day(12), "day"), {{"helicopterId", Json("h2")}});
+    });
+    auto* moves = s.board->findChild<QPushButton*>("roster-heli-moves");
+    ASSERT_NE(moves, nullptr);
+    const int a2 = s.line("a2");
+    ASSERT_GE(a2, 0);
+    ASSERT_FALSE(s.model().cachedCell(a2, s.dayIndex(13)).arrivingMove);
+
+    // The shell keeps the board while the person is on another page; meanwhile I-ABCD moves
+    // from North to South.
+    s.board->hide();
+    s.company.repo->patch("roster", Ids::roster("a1", day(12), "day"), {{"helicopterId", Json("h1")}});
+    s.company.shift("a2", day(13), "day", {{"captain", s.company.pilots[19]}});
+    s.company.repo->patch("roster", Ids::roster("a2", day(13), "day"), {{"helicopterId", Json("h1")}});
+    UiTest::pump();
+    EXPECT_FALSE(s.model().cachedCell(a2, s.dayIndex(13)).arrivingMove) << "a hidden board is not built";
+
+    s.board->show();
+    UiTest::pump();
+    EXPECT_TRUE(s.model().cachedCell(s.line("a2"), s.dayIndex(13)).arrivingMove) << "shown again, it shows the move";
+    EXPECT_EQ(moves->text(), "Moves (1)");
+}
+
 TEST(RosterBoard, TheBrushOffersEveryEventKindAndOnlyRegisteredHelicopters)
 {
     Screen s(nullptr, false, [](Company& company) {

@@ -428,7 +428,7 @@ void RosterOverview::scheduleRebuild()
     if (pending_) return;
     pending_ = true;
     QMetaObject::invokeMethod(this, [this] {
-        if (pending_) rebuild();
+        if (pending_ && (isVisible() || !shown_)) rebuild();
     }, Qt::QueuedConnection);
 }
 
@@ -498,6 +498,8 @@ void RosterOverview::placeChangeView()
 void RosterOverview::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    shown_ = true;
+    if (pending_) rebuild();
     if (!sync_)
         if (AppServices* services = AppScope::of(this)) {
             sync_ = &services->sync();

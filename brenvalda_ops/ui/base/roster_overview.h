@@ -146,6 +146,9 @@ private:
     // The store's notices since the board was last built.
     RecordChanges unbuilt_;
     bool pending_ = false;
+    // Once shown, a board the shell keeps hidden (the person went to another page) builds only
+    // when shown again; the changes meanwhile wait in unbuilt_.
+    bool shown_ = false;
     bool growing_ = false;
     bool atBackLimit_ = false;
     QTimer breakTimer_;
