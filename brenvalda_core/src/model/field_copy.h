@@ -6,6 +6,7 @@
 #include "model/sync_record.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,10 +24,23 @@ inline bool named(const Names& names, std::string_view key)
     });
 }
 
+// How many fields the names can take at most: keys without a start each once, any number for a
+// start. Several readers' names together may repeat one.
+inline std::size_t most(const Names& names)
+{
+    std::size_t count = 0;
+    for (auto at = names.begin(); at != names.end(); ++at) {
+        if (at->ends_with('*')) return SIZE_MAX;
+        if (std::find(names.begin(), at, *at) == at) ++count;
+    }
+    return count;
+}
+
 // The record's id, type and sequence with those of its fields that are named.
 inline SyncRecord of(const SyncRecord& record, const Names& names)
 {
-    std::vector<FieldMap::Entry> entries = record.fields().peek([&names](std::string_view key) { return named(names, key); });
+    std::vector<FieldMap::Entry> entries =
+        record.fields().peek([&names](std::string_view key) { return named(names, key); }, most(names));
     FieldMap fields;
     // The fields come each once and already in the store's memory: taken as they are.
     if (!fields.assignDistinct(entries))

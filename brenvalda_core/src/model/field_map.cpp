@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <utility>
 
@@ -184,12 +185,14 @@ std::size_t FieldKey::hash() const
 
 namespace {
 
-// The lock of a packed map's first read; maps share a few, by address.
-std::mutex& unpackLock(const void* map)
+// The lock of a packed map's first read; maps share a few, by address. Reading the packed
+// bytes in place shares it: work threads filing an index read records side by side, and one
+// waiting for another's read of a record beside it cost a tenth of a first build.
+std::shared_mutex& unpackLock(const void* map)
 {
     // Records lie side by side: by its low bits alone, a map's address puts the records the
     // work threads read at once on a few of the locks.
-    static std::mutex locks[64];
+    static std::shared_mutex locks[64];
     const std::uint64_t spread = std::uint64_t(reinterpret_cast<std::uintptr_t>(map)) * 0x9E3779B97F4A7C15ull;
     return locks[spread >> 58];
 }
@@ -238,22 +241,25 @@ void FieldMap::dropPacked() const noexcept
     else BorrowedPages::release(reinterpret_cast<const char*>(values_), size_);
 }
 
-std::vector<FieldMap::Entry> FieldMap::peek(const std::function<bool(std::string_view key)>& wanted) const
+std::vector<FieldMap::Entry> FieldMap::peek(const std::function<bool(std::string_view key)>& wanted, std::size_t enough) const
 {
     if (isPacked()) {
-        std::lock_guard lock(unpackLock(this));
-        if (packedIn(capacity_)) return PackedFields::fieldsOf(std::string_view(reinterpret_cast<const char*>(values_), size_), wanted);
+        std::shared_lock lock(unpackLock(this));
+        if (packedIn(capacity_))
+            return PackedFields::fieldsOf(std::string_view(reinterpret_cast<const char*>(values_), size_), wanted, enough);
     }
     std::vector<Entry> out;
-    for (const auto& entry : *this)
+    for (const auto& entry : *this) {
+        if (out.size() >= enough) break;
         if (wanted(entry.key.toStdString())) out.push_back(Entry{entry.key, entry.value});
+    }
     return out;
 }
 
 QByteArray FieldMap::packed() const
 {
     if (isPacked()) {
-        std::lock_guard lock(unpackLock(this));
+        std::shared_lock lock(unpackLock(this));
         if (packedIn(capacity_)) return QByteArray(reinterpret_cast<const char*>(values_), static_cast<qsizetype>(size_));
     }
     return PackedFields::encode(*this);
@@ -262,7 +268,7 @@ QByteArray FieldMap::packed() const
 FieldMap::FieldMap(const FieldMap& other)
 {
     if (other.isPacked()) {
-        std::lock_guard lock(unpackLock(&other));
+        std::shared_lock lock(unpackLock(&other));
         // A copy holds its bytes itself: borrowed bytes have one reader, whose pages go back
         // once it no longer reads them.
         if (packedIn(other.capacity_)) {

@@ -251,8 +251,8 @@ public:
     bool contains(FieldKey key) const { return find(key) != nullptr; }
     // For readers that look at a few fields of many records (an index of them): copies of the
     // fields whose key (UTF-8) wanted accepts, in field order, read straight from the packed
-    // form while the map still holds it, so that the map stays packed.
-    std::vector<Entry> peek(const std::function<bool(std::string_view key)>& wanted) const;
+    // form while the map still holds it, so that the map stays packed; no more than enough.
+    std::vector<Entry> peek(const std::function<bool(std::string_view key)>& wanted, std::size_t enough = SIZE_MAX) const;
 
     // Whether the map still holds its packed form only.
     bool isPacked() const { return packedIn(std::atomic_ref<std::uint32_t>(capacity_).load(std::memory_order_acquire)); }

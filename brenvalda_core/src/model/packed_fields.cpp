@@ -664,9 +664,11 @@ FieldMap decode(std::string_view bytes)
     return out;
 }
 
-std::vector<FieldMap::Entry> fieldsOf(std::string_view bytes, const std::function<bool(std::string_view key)>& wanted)
+std::vector<FieldMap::Entry> fieldsOf(std::string_view bytes, const std::function<bool(std::string_view key)>& wanted,
+                                      std::size_t enough)
 {
     std::vector<FieldMap::Entry> out;
+    if (enough == 0) return out;
     PackReader in(bytes);
     const boost::json::storage_ptr storage = ValueMemory::storage();
     std::uint64_t nodes = 0;
@@ -724,6 +726,7 @@ std::vector<FieldMap::Entry> fieldsOf(std::string_view bytes, const std::functio
         const auto same = std::find_if(out.begin(), out.end(), [&](const FieldMap::Entry& e) { return e.key == entry.key; });
         if (same != out.end()) *same = std::move(entry);
         else out.push_back(std::move(entry));
+        if (out.size() >= enough) break;
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "model/field_map.h"
 #include "model/sync_record.h"
 
@@ -40,8 +42,10 @@ bool check(std::string_view bytes, FieldStamp* latest = nullptr);
 // The fields of bytes that passed check.
 FieldMap decode(std::string_view bytes);
 // The fields of bytes that passed check whose key (UTF-8) wanted accepts, in their order;
-// their values in the default memory.
-std::vector<FieldMap::Entry> fieldsOf(std::string_view bytes, const std::function<bool(std::string_view key)>& wanted);
+// their values in the default memory. The reading ends once enough are taken (keys are
+// distinct in what the store writes): a reader of one field of a record stops at it.
+std::vector<FieldMap::Entry> fieldsOf(std::string_view bytes, const std::function<bool(std::string_view key)>& wanted,
+                                      std::size_t enough = SIZE_MAX);
 
 // The packed form of a record's fields in their JSON form ({key: {"v": value, "t": stamp,
 // "b": author}}, "t" and "b" texts or null), in their order, read straight from the JSON

@@ -1,4 +1,5 @@
 #include "model/packed_fields.h"
+#include "model/field_copy.h"
 #include "model/sync_record.h"
 #include "sync/record_text.h"
 #include "support/json_edges.h"
@@ -222,6 +223,40 @@ TEST(PackedFields, APeekReadsSomeFieldsAndLeavesTheRecordPacked)
             EXPECT_TRUE(record.fields().peek([](std::string_view key) { return key == "absent"; }).empty());
             EXPECT_EQ(record.fields().isPacked(), pass == 0);
             EXPECT_EQ(record.fields().size(), plain.fields().size());
+        }
+    }
+}
+
+// A copy of the named fields takes each of them, whether the names repeat (several readers'
+// names together), start keys, or name keys the record does not hold, packed or not.
+TEST(PackedFields, ACopyOfNamedFieldsTakesEveryNamedField)
+{
+    const SyncRecord plain = everyKind();
+    const QByteArray packed = PackedFields::encode(plain.fields());
+    const std::string last = "f." + std::to_string(plain.fields().size() - 1);
+    const std::vector<FieldCopy::Names> table{
+        {"f.0"},
+        {last},
+        {"f.5", "f.5", last},
+        {"absent", "f.4"},
+        {"f.1*", "f.0"},
+        {"ключ", "f.3", "absent", "f.3", "f.0"},
+        {"absent"},
+        {},
+    };
+    for (const FieldCopy::Names& names : table) {
+        std::vector<std::string> expected;
+        for (const auto& entry : plain.fields())
+            if (FieldCopy::named(names, entry.key.toStdString())) expected.push_back(entry.key.toStdString());
+        for (const bool isPacked : {true, false}) {
+            const SyncRecord record = isPacked ? SyncRecord::fromPacked(plain.id, plain.type, plain.seq, viewOf(packed)) : plain;
+            const SyncRecord copy = FieldCopy::of(record, names);
+            std::vector<std::string> got;
+            for (const auto& entry : copy.fields()) {
+                got.push_back(entry.key.toStdString());
+                EXPECT_TRUE(entry.value == *plain.fields().find(entry.key)) << entry.key.toStdString();
+            }
+            EXPECT_EQ(got, expected) << (names.empty() ? std::string("none") : names.front()) << (isPacked ? " packed" : " unpacked");
         }
     }
 }
