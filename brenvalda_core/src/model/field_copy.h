@@ -24,8 +24,8 @@ inline bool named(const Names& names, std::string_view key)
     });
 }
 
-// How many fields the names can take at most: keys without a start each once, any number for a
-// start. Several readers' names together may repeat one.
+// How many fields the names can take at most: one for each key named (several readers' names
+// together may name one twice), any number once a name is the start of keys.
 inline std::size_t most(const Names& names)
 {
     std::size_t count = 0;

@@ -186,8 +186,8 @@ std::size_t FieldKey::hash() const
 namespace {
 
 // The lock of a packed map's first read; maps share a few, by address. Reading the packed
-// bytes in place shares it: work threads filing an index read records side by side, and one
-// waiting for another's read of a record beside it cost a tenth of a first build.
+// bytes in place shares it: the work threads filing an index read records side by side, and
+// waited for one another's reads of records on the same lock.
 std::shared_mutex& unpackLock(const void* map)
 {
     // Records lie side by side: by its low bits alone, a map's address puts the records the

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <cstdint>
-
 #include "model/field_map.h"
 #include "model/sync_record.h"
 
 #include <QByteArray>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
