@@ -259,6 +259,18 @@ TEST(PackedFields, ACopyOfNamedFieldsTakesEveryNamedField)
             EXPECT_EQ(got, expected) << (names.empty() ? std::string("none") : names.front()) << (isPacked ? " packed" : " unpacked");
         }
     }
+    // A reader that has what it needs stops: the first fields it wants, no more.
+    for (const bool isPacked : {true, false}) {
+        const SyncRecord record = isPacked ? SyncRecord::fromPacked(plain.id, plain.type, plain.seq, viewOf(packed)) : plain;
+        for (const std::size_t enough : {std::size_t{0}, std::size_t{2}}) {
+            std::vector<std::string> got;
+            for (const auto& entry : record.fields().peek([](std::string_view) { return true; }, enough)) got.push_back(entry.key.toStdString());
+            std::vector<std::string> expected;
+            for (const auto& entry : plain.fields())
+                if (expected.size() < enough) expected.push_back(entry.key.toStdString());
+            EXPECT_EQ(got, expected) << enough << (isPacked ? " packed" : " unpacked");
+        }
+    }
 }
 
 // A field's large list or map goes with its byte length, from a record and from JSON alike, and
