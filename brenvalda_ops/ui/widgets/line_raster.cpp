@@ -220,28 +220,64 @@ inline uint lerpPixel(uint colour, uint pixel, uint c)
     return u | t;
 }
 
-// A segment's coverage along one row of pixels: the distances along and across at the first
-// pixel, each a linear step a pixel.
-struct RowReach {
-    float t, a, stepT, stepA, along, across, full;
-
-    float at(int k) const
-    {
-        const float ca = std::clamp(std::min(full, across - std::abs(a + float(k) * stepA)), 0.0f, 1.0f);
-        const float cu = std::clamp(along - std::abs(t + float(k) * stepT), 0.0f, 1.0f);
-        return ca * cu;
-    }
+// A segment's coverage: per row the distances along and across at the row's first pixel, each a
+// linear step a pixel; its colour opaque.
+struct SegmentReach {
+    float stepT, stepA, along, across, full;
+    uint colour;
 };
 
-// Blends n pixels from k on; the pixels past the row's reach take no coverage and stay as they are.
-void blendRow(QRgb* pixels, int k, int n, uint colour, const RowReach& r)
+// One row of a segment: its first pixel, how many it covers, how many may be written from there
+// within the area, and the distances at the first.
+struct RowSpan {
+    QRgb* pixels;
+    int n, room;
+    float t, a;
+};
+
+// Rows are gathered and blended a batch at a time, so that the blend's setup is once a segment.
+constexpr int rowBatch = 64;
+
+float coverageAt(const SegmentReach& s, const RowSpan& row, int k)
 {
-    for (; k < n; ++k) pixels[k] = lerpPixel(colour, pixels[k], uint(r.at(k) * 255.0f + 0.5f));
+    const float ca = std::clamp(std::min(s.full, s.across - std::abs(row.a + float(k) * s.stepA)), 0.0f, 1.0f);
+    const float cu = std::clamp(s.along - std::abs(row.t + float(k) * s.stepT), 0.0f, 1.0f);
+    return ca * cu;
+}
+
+// Blends the row's pixels from k to n one at a time.
+void blendRow(const SegmentReach& s, const RowSpan& row, int k, int n)
+{
+    for (; k < n; ++k) row.pixels[k] = lerpPixel(s.colour, row.pixels[k], uint(coverageAt(s, row, k) * 255.0f + 0.5f));
 }
 
 #if defined(__SSE2__)
-// Four pixels under the colour (its channels in 16-bit lanes, twice) at their coverages (32-bit
-// lanes), each as lerpPixel works it.
+// How many of the row's pixels go four at a time: pixels past the row's reach take no coverage,
+// so the last four may run on over them while they are within the area.
+int drawnByFours(const RowSpan& row)
+{
+    const int fours = (row.n + 3) / 4 * 4;
+    return fours <= row.room ? fours : row.n / 4 * 4;
+}
+
+__m128i sourceOf(uint colour)
+{
+    return _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), _mm_setzero_si128());
+}
+
+// A segment's values in four lanes.
+struct FourLanes {
+    __m128 along, across, full, stepT, stepA;
+    __m128i source;  // the colour's channels in 16-bit lanes, twice
+
+    explicit FourLanes(const SegmentReach& s)
+        : along(_mm_set1_ps(s.along)), across(_mm_set1_ps(s.across)), full(_mm_set1_ps(s.full)), stepT(_mm_set1_ps(s.stepT)),
+          stepA(_mm_set1_ps(s.stepA)), source(sourceOf(s.colour))
+    {
+    }
+};
+
+// Four pixels under the colour at their coverages (32-bit lanes), each as lerpPixel works it.
 inline void blendFour(QRgb* at, __m128i source, __m128i c)
 {
     const __m128i bytes = _mm_setzero_si128(), c255 = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
@@ -258,30 +294,31 @@ inline void blendFour(QRgb* at, __m128i source, __m128i c)
     _mm_storeu_si128(pixels, _mm_packus_epi16(mix(_mm_unpacklo_epi8(d, bytes), cLow), mix(_mm_unpackhi_epi8(d, bytes), cHigh)));
 }
 
-__m128i sourceOf(uint colour)
+// The row's pixels k to k + 3 (their numbers in ks), each lane working its distances as
+// coverageAt does.
+inline void blendFourOfRow(const FourLanes& l, const RowSpan& row, int k, __m128 ks)
 {
-    return _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), _mm_setzero_si128());
+    const __m128 sign = _mm_set1_ps(-0.0f), zero = _mm_setzero_ps(), one = _mm_set1_ps(1);
+    const __m128 a = _mm_add_ps(_mm_set1_ps(row.a), _mm_mul_ps(ks, l.stepA)), t = _mm_add_ps(_mm_set1_ps(row.t), _mm_mul_ps(ks, l.stepT));
+    // Absolute values: the sign bit cleared.
+    const __m128 ca = _mm_max_ps(zero, _mm_min_ps(one, _mm_min_ps(l.full, _mm_sub_ps(l.across, _mm_andnot_ps(sign, a)))));
+    const __m128 cu = _mm_max_ps(zero, _mm_min_ps(one, _mm_sub_ps(l.along, _mm_andnot_ps(sign, t))));
+    blendFour(row.pixels + k, l.source, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(ca, cu), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f))));
 }
 
-// Four pixels at a time from k on, as blendRow works each of them; count - k is a multiple of four.
-void blendRowFours(QRgb* pixels, int k, int count, uint colour, const RowReach& r)
+// The row's pixels from k (a multiple of four) on.
+inline void blendRowByFours(const FourLanes& l, const SegmentReach& s, const RowSpan& row, int k)
 {
-    // Absolute values: the sign bit cleared.
-    const __m128 sign = _mm_set1_ps(-0.0f);
-    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1), full = _mm_set1_ps(r.full);
-    const __m128 along = _mm_set1_ps(r.along), across = _mm_set1_ps(r.across);
-    const __m128 t0 = _mm_set1_ps(r.t), a0 = _mm_set1_ps(r.a), stepT = _mm_set1_ps(r.stepT), stepA = _mm_set1_ps(r.stepA);
-    const __m128 four = _mm_set1_ps(4);
-    // The pixels' numbers, so that each lane works its distances as blendRow does.
-    __m128 ks = _mm_add_ps(_mm_set_ps(3, 2, 1, 0), _mm_set1_ps(float(k)));
-    const __m128i source = sourceOf(colour);
-    for (; k < count; k += 4) {
-        const __m128 a = _mm_add_ps(a0, _mm_mul_ps(ks, stepA)), t = _mm_add_ps(t0, _mm_mul_ps(ks, stepT));
-        const __m128 ca = _mm_max_ps(zero, _mm_min_ps(one, _mm_min_ps(full, _mm_sub_ps(across, _mm_andnot_ps(sign, a)))));
-        const __m128 cu = _mm_max_ps(zero, _mm_min_ps(one, _mm_sub_ps(along, _mm_andnot_ps(sign, t))));
-        blendFour(pixels + k, source, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(ca, cu), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f))));
-        ks = _mm_add_ps(ks, four);
-    }
+    const int drawn = drawnByFours(row);
+    for (__m128 ks = _mm_add_ps(_mm_set_ps(3, 2, 1, 0), _mm_set1_ps(float(k))); k < drawn; k += 4, ks = _mm_add_ps(ks, _mm_set1_ps(4)))
+        blendFourOfRow(l, row, k, ks);
+    blendRow(s, row, drawn, row.n);
+}
+
+void blendRowsByFours(const SegmentReach& s, const RowSpan* rows, int count)
+{
+    const FourLanes l(s);
+    for (const RowSpan* row = rows; row != rows + count; ++row) blendRowByFours(l, s, *row, 0);
 }
 
 #if defined(LINE_RASTER_AVX2)
@@ -294,23 +331,21 @@ __attribute__((target("avx2"))) inline __m256i mixEight(__m256i source, __m256i 
 }
 
 // Eight pixels at a time where the processor has the wide registers, each lane working exactly as
-// blendRowFours's (no fused multiply-add, so the same roundings), the last four by it; count is a
-// multiple of four.
-__attribute__((target("avx2"))) void blendRowEightsWide(QRgb* pixels, int count, uint colour, const RowReach& r)
+// the four lanes do (no fused multiply-add, so the same roundings). Most rows of the map's roads
+// cover three to eight pixels: one step of four or eight, where the area has room for it.
+__attribute__((target("avx2"))) void blendRowsByEights(const SegmentReach& s, const RowSpan* rows, int count)
 {
-    const __m256 sign = _mm256_set1_ps(-0.0f);
-    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1), full = _mm256_set1_ps(r.full);
-    const __m256 along = _mm256_set1_ps(r.along), across = _mm256_set1_ps(r.across);
-    const __m256 t0 = _mm256_set1_ps(r.t), a0 = _mm256_set1_ps(r.a), stepT = _mm256_set1_ps(r.stepT), stepA = _mm256_set1_ps(r.stepA);
-    const __m256 eight = _mm256_set1_ps(8);
-    __m256 ks = _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0);
-    // The colour's channels in 16-bit lanes, twice in each half.
-    const __m256i source = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(colour)), _mm256_setzero_si256());
+    const FourLanes l(s);
+    const __m256 sign = _mm256_set1_ps(-0.0f), zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1);
+    const __m256 full = _mm256_set1_ps(s.full), along = _mm256_set1_ps(s.along), across = _mm256_set1_ps(s.across);
+    const __m256 stepT = _mm256_set1_ps(s.stepT), stepA = _mm256_set1_ps(s.stepA);
+    const __m256 firstEight = _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0), eight = _mm256_set1_ps(8);
+    // The pixels' first eight distances from the row's first, the same in every row.
+    const __m256 firstStepsA = _mm256_mul_ps(firstEight, stepA), firstStepsT = _mm256_mul_ps(firstEight, stepT);
+    const __m256i source = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(s.colour)), _mm256_setzero_si256());
     const __m256i bytes = _mm256_setzero_si256();
-    const int eights = count / 8 * 8;
-    int k = 0;
-    for (; k < eights; k += 8) {
-        const __m256 a = _mm256_add_ps(a0, _mm256_mul_ps(ks, stepA)), t = _mm256_add_ps(t0, _mm256_mul_ps(ks, stepT));
+    const auto blendEight = [&](const RowSpan& row, int k, __m256 stepsA, __m256 stepsT) __attribute__((target("avx2"))) {
+        const __m256 a = _mm256_add_ps(_mm256_set1_ps(row.a), stepsA), t = _mm256_add_ps(_mm256_set1_ps(row.t), stepsT);
         const __m256 ca = _mm256_max_ps(zero, _mm256_min_ps(one, _mm256_min_ps(full, _mm256_sub_ps(across, _mm256_andnot_ps(sign, a)))));
         const __m256 cu = _mm256_max_ps(zero, _mm256_min_ps(one, _mm256_sub_ps(along, _mm256_andnot_ps(sign, t))));
         const __m256i c = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(ca, cu), _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
@@ -318,13 +353,26 @@ __attribute__((target("avx2"))) void blendRowEightsWide(QRgb* pixels, int count,
         const __m256i packed = _mm256_packs_epi32(c, c);
         const __m256i pairs = _mm256_unpacklo_epi16(packed, packed);
         const __m256i cLow = _mm256_unpacklo_epi32(pairs, pairs), cHigh = _mm256_unpackhi_epi32(pairs, pairs);
-        auto* at = reinterpret_cast<__m256i*>(pixels + k);
+        auto* at = reinterpret_cast<__m256i*>(row.pixels + k);
         const __m256i d = _mm256_loadu_si256(at);
         _mm256_storeu_si256(at, _mm256_packus_epi16(mixEight(source, _mm256_unpacklo_epi8(d, bytes), cLow),
                                                     mixEight(source, _mm256_unpackhi_epi8(d, bytes), cHigh)));
-        ks = _mm256_add_ps(ks, eight);
+    };
+    for (const RowSpan* row = rows; row != rows + count; ++row) {
+        if (row->n <= 4 && row->room >= 4) {
+            blendFourOfRow(l, *row, 0, _mm256_castps256_ps128(firstEight));
+            continue;
+        }
+        if (row->n <= 8 && row->room >= 8) {
+            blendEight(*row, 0, firstStepsA, firstStepsT);
+            continue;
+        }
+        const int drawn = drawnByFours(*row);
+        int k = 0;
+        for (__m256 ks = firstEight; k + 8 <= drawn; k += 8, ks = _mm256_add_ps(ks, eight))
+            blendEight(*row, k, _mm256_mul_ps(ks, stepA), _mm256_mul_ps(ks, stepT));
+        blendRowByFours(l, s, *row, k);
     }
-    if (k < count) blendRowFours(pixels, k, count, colour, r);
 }
 
 // Asked once; the detection is started here as this may run before the runtime's own start.
@@ -333,16 +381,21 @@ const bool wideRegisters = [] {
     return __builtin_cpu_supports("avx2") != 0;
 }();
 #endif
+#endif
 
-// Pixels from 0 to count (a multiple of four) as blendRow works each of them.
-void blendRowWide(QRgb* pixels, int count, uint colour, const RowReach& r)
+void blendRows(const SegmentReach& s, const RowSpan* rows, int count)
 {
 #if defined(LINE_RASTER_AVX2)
-    if (wideRegisters) return blendRowEightsWide(pixels, count, colour, r);
+    if (wideRegisters) return blendRowsByEights(s, rows, count);
 #endif
-    blendRowFours(pixels, 0, count, colour, r);
+#if defined(__SSE2__)
+    blendRowsByFours(s, rows, count);
+#else
+    for (const RowSpan* row = rows; row != rows + count; ++row) blendRow(s, *row, 0, row->n);
+#endif
 }
 
+#if defined(__SSE2__)
 // The products of three rows of bytes, sixteen at a time, each rounded as times rounds it.
 inline __m128i timesSixteen(__m128i a, __m128i b)
 {
@@ -414,6 +467,9 @@ void segments(QImage& image, const QList<QLineF>& lines, QColor colour, double w
         alongFrom += cx - 0.5 + firstRy * alongSlope, alongTo += cx - 0.5 + firstRy * alongSlope;
         acrossFrom += cx - 0.5 + firstRy * acrossSlope, acrossTo += cx - 0.5 + firstRy * acrossSlope;
         const double leftmost = area.left(), rightmost = area.right();
+        const SegmentReach reach{float(ux), float(-uy), float(along), float(across), full, rgb};
+        RowSpan rows[rowBatch];
+        int count = 0;
         for (int y = firstRow; y <= lastRow; ++y, alongFrom += alongSlope, alongTo += alongSlope, acrossFrom += acrossSlope, acrossTo += acrossSlope) {
             // Kept within the area (a column past either side when the row misses it), where
             // truncation rounds down.
@@ -426,19 +482,10 @@ void segments(QImage& image, const QList<QLineF>& lines, QColor colour, double w
             const double t0 = ry * uy, a0 = ry * ux;
             QRgb* const pixels = reinterpret_cast<QRgb*>(bits + stride * y) + firstColumn;
             const double px = firstColumn + 0.5 - cx;
-            const RowReach reach{float(px * ux + t0), float(a0 - px * uy), float(ux), float(-uy), float(along), float(across), full};
-            const int n = lastColumn - firstColumn + 1;
-#if defined(__SSE2__)
-            // Pixels past the row's reach take no coverage: the last four may run on over them
-            // while they are within the area.
-            const int fours = (n + 3) / 4 * 4;
-            const int drawn = firstColumn + fours - 1 <= area.right() ? fours : n / 4 * 4;
-            blendRowWide(pixels, drawn, rgb, reach);
-            blendRow(pixels, drawn, n, rgb, reach);
-#else
-            blendRow(pixels, 0, n, rgb, reach);
-#endif
+            rows[count++] = {pixels, lastColumn - firstColumn + 1, area.right() - firstColumn + 1, float(px * ux + t0), float(a0 - px * uy)};
+            if (count == rowBatch) blendRows(reach, rows, count), count = 0;
         }
+        blendRows(reach, rows, count);
     }
 }
 
