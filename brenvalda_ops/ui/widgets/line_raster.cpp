@@ -331,8 +331,8 @@ __attribute__((target("avx2"))) inline __m256i mixEight(__m256i source, __m256i 
 }
 
 // Eight pixels at a time where the processor has the wide registers, each lane working exactly as
-// the four lanes do (no fused multiply-add, so the same roundings). Most rows of the map's roads
-// cover three to eight pixels: one step of four or eight, where the area has room for it.
+// the four lanes do (no fused multiply-add, so the same roundings); the last four by them. Most
+// rows of the map's roads cover three to eight pixels: one step of four or eight.
 __attribute__((target("avx2"))) void blendRowsByEights(const SegmentReach& s, const RowSpan* rows, int count)
 {
     const FourLanes l(s);
@@ -340,12 +340,12 @@ __attribute__((target("avx2"))) void blendRowsByEights(const SegmentReach& s, co
     const __m256 full = _mm256_set1_ps(s.full), along = _mm256_set1_ps(s.along), across = _mm256_set1_ps(s.across);
     const __m256 stepT = _mm256_set1_ps(s.stepT), stepA = _mm256_set1_ps(s.stepA);
     const __m256 firstEight = _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0), eight = _mm256_set1_ps(8);
-    // The pixels' first eight distances from the row's first, the same in every row.
-    const __m256 firstStepsA = _mm256_mul_ps(firstEight, stepA), firstStepsT = _mm256_mul_ps(firstEight, stepT);
     const __m256i source = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(s.colour)), _mm256_setzero_si256());
     const __m256i bytes = _mm256_setzero_si256();
-    const auto blendEight = [&](const RowSpan& row, int k, __m256 stepsA, __m256 stepsT) __attribute__((target("avx2"))) {
-        const __m256 a = _mm256_add_ps(_mm256_set1_ps(row.a), stepsA), t = _mm256_add_ps(_mm256_set1_ps(row.t), stepsT);
+    // The row's pixels k to k + 7, their numbers in ks.
+    const auto blendEight = [&](const RowSpan& row, int k, __m256 ks) __attribute__((target("avx2"))) {
+        const __m256 a = _mm256_add_ps(_mm256_set1_ps(row.a), _mm256_mul_ps(ks, stepA));
+        const __m256 t = _mm256_add_ps(_mm256_set1_ps(row.t), _mm256_mul_ps(ks, stepT));
         const __m256 ca = _mm256_max_ps(zero, _mm256_min_ps(one, _mm256_min_ps(full, _mm256_sub_ps(across, _mm256_andnot_ps(sign, a)))));
         const __m256 cu = _mm256_max_ps(zero, _mm256_min_ps(one, _mm256_sub_ps(along, _mm256_andnot_ps(sign, t))));
         const __m256i c = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(ca, cu), _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
@@ -359,18 +359,10 @@ __attribute__((target("avx2"))) void blendRowsByEights(const SegmentReach& s, co
                                                     mixEight(source, _mm256_unpackhi_epi8(d, bytes), cHigh)));
     };
     for (const RowSpan* row = rows; row != rows + count; ++row) {
-        if (row->n <= 4 && row->room >= 4) {
-            blendFourOfRow(l, *row, 0, _mm256_castps256_ps128(firstEight));
-            continue;
-        }
-        if (row->n <= 8 && row->room >= 8) {
-            blendEight(*row, 0, firstStepsA, firstStepsT);
-            continue;
-        }
         const int drawn = drawnByFours(*row);
         int k = 0;
         for (__m256 ks = firstEight; k + 8 <= drawn; k += 8, ks = _mm256_add_ps(ks, eight))
-            blendEight(*row, k, _mm256_mul_ps(ks, stepA), _mm256_mul_ps(ks, stepT));
+            blendEight(*row, k, ks);
         blendRowByFours(l, s, *row, k);
     }
 }
