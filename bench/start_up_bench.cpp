@@ -21,6 +21,7 @@
 #include "ui/shell/root_app.h"
 #include "ui/shell/shell_view.h"
 #include "ui/widgets/app_fonts.h"
+#include "ui/widgets/brand_image.h"
 #include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
@@ -153,8 +154,11 @@ int runStartBenchChild(int argc, char** argv, const std::string& what, const QSt
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // As the program's entry: the window's fonts are read beside the store's load.
-    if (what != "sync-bare") AppFonts::prepare();
+    // As the program's entry: the window's fonts and mark are read beside the store's load.
+    if (what != "sync-bare") {
+        AppFonts::prepare();
+        BrandImage::prepare();
+    }
     MemorySecretStore secrets;
     if (what == "start") QCoro::waitFor(secrets.write(env.value(QStringLiteral("START_BENCH_KEY")), env.value(QStringLiteral("START_BENCH_SECRET"))));
     AppServices* services = DemoBench::programServices(folder, secrets).release();

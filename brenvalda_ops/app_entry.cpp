@@ -7,6 +7,7 @@
 #include "ui/base/scans/native_colmap.h"
 #include "ui/shell/app_window.h"
 #include "ui/widgets/app_fonts.h"
+#include "ui/widgets/brand_image.h"
 #include "ui/widgets/image_cache.h"
 
 #include <QLabel>
@@ -54,9 +55,14 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
     // Read beside the store's load; however this start ends, that reading is over first (a
     // refused start ends the process, and a thread still reading fonts then aborts it).
     AppFonts::prepare();
-    struct FontsReadAtEnd {
-        ~FontsReadAtEnd() { AppFonts::ready(); }
-    } fontsReadAtEnd;
+    BrandImage::prepare();
+    struct ReadsOverAtEnd {
+        ~ReadsOverAtEnd()
+        {
+            AppFonts::ready();
+            BrandImage::ready();
+        }
+    } readsOverAtEnd;
     AppServices* services = nullptr;
     try {
         services = new AppServices(AppServicesOptions{});

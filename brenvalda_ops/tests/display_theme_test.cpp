@@ -1,10 +1,13 @@
 #include "ui/theme/display_theme.h"
 #include "ui/theme/nvis_filter.h"
+#include "ui/widgets/list_entry.h"
+#include "ui/widgets/section_card.h"
 #include "ui_test_support.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -65,6 +68,42 @@ TEST(DisplayTheme, TheFirstLookGivesItsFontToWindowsMadeBeforeIt)
     EXPECT_EQ(label->font().family(), QStringLiteral("Liberation Sans"));
     EXPECT_EQ(label->font().pixelSize(), 14);
     QApplication::setFont(before);
+}
+
+TEST(DisplayTheme, EntryAndCardLabelsTakeTheirSizesWhereverTheyMove)
+{
+    applyDisplayTheme(ResolvedDisplay::night);
+    auto window = UiTest::shownWindow(400, 300);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* card = new SectionCard(QStringLiteral("Base"), {}, window.get());
+    // Made in the card, then moved into its body, as pages build their lists.
+    auto* entry = new ListEntry(QStringLiteral("Activity"), {.subtitle = QStringLiteral("Folder")}, card);
+    auto* dense = new ListEntry(QStringLiteral("Dense"), {.subtitle = QStringLiteral("Small"), .dense = true}, card);
+    card->addWidget(entry);
+    card->addWidget(dense);
+    layout->addWidget(card);
+    QApplication::processEvents();
+    struct Case {
+        QLabel* label;
+        int pixels;
+        int weight;
+    };
+    const QLabel* cardTitle = card->findChild<QLabel*>(QStringLiteral("section-title"));
+    ASSERT_NE(cardTitle, nullptr);
+    EXPECT_EQ(cardTitle->font().weight(), 600);
+    EXPECT_EQ(cardTitle->font().pixelSize(), 16);
+    for (const Case& c : {Case{entry->titleLabel(), 16, 400}, Case{entry->subtitleLabel(), 14, 400},
+                          Case{dense->titleLabel(), 14, 400}, Case{dense->subtitleLabel(), 12, 400}}) {
+        EXPECT_EQ(c.label->font().pixelSize(), c.pixels) << c.label->text().toStdString();
+        EXPECT_EQ(c.label->font().weight(), c.weight) << c.label->text().toStdString();
+    }
+    // A label of the same name elsewhere keeps the application's size.
+    auto* other = new QLabel(QStringLiteral("Elsewhere"), window.get());
+    other->setObjectName(QStringLiteral("entry-title"));
+    layout->addWidget(other);
+    other->show();
+    QApplication::processEvents();
+    EXPECT_EQ(other->font().pixelSize(), 14);
 }
 
 TEST(NvisFilter, CoversEveryWindowAndScalesColoursBy055)

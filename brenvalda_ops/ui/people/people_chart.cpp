@@ -16,7 +16,7 @@
 #include "ui/widgets/paint_kit.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/repo_builder.h"
-#include "ui/widgets/asset_path.h"
+#include "ui/widgets/brand_image.h"
 #include "ui/widgets/tap_area.h"
 #include "ui/widgets/zoom_pan_controller.h"
 #include "ui/widgets/zoom_pan_view.h"
@@ -537,7 +537,7 @@ QWidget* PeopleChart::chartBoxHeader(const PeopleChartBox& b, bool manager)
     hrow->setSpacing(8);
     auto* icon = new QLabel;
     if (isRoot) {
-        QPixmap mark(assetPath(QStringLiteral("assets/branding/mark.png")));
+        const QPixmap& mark = BrandImage::mark();
         icon->setPixmap(mark.isNull() ? materialIconPixmap(QStringLiteral("business"), 24, colours.onFill)
                                       : mark.scaled(30, 30, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     } else {

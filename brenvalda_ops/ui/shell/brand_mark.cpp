@@ -1,6 +1,6 @@
 #include "ui/shell/brand_mark.h"
 
-#include "ui/widgets/asset_path.h"
+#include "ui/widgets/brand_image.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -14,10 +14,9 @@ BrandMark::BrandMark(int size, QWidget* parent) : QWidget(parent), size_(size)
 
 void BrandMark::paintEvent(QPaintEvent*)
 {
-    static const QPixmap mark(assetPath(QStringLiteral("assets/branding/mark.png")));
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawPixmap(rect(), mark);
+    p.drawPixmap(rect(), BrandImage::mark());
 }
 
 } // namespace Shell

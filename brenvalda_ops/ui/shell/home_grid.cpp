@@ -4,7 +4,7 @@
 #include "ui/shell/nav_marks.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/hud.h"
-#include "ui/widgets/asset_path.h"
+#include "ui/widgets/brand_image.h"
 #include "ui/widgets/decorated_icon.h"
 #include "ui/widgets/scroll_area.h"
 #include "ui/widgets/tap_area.h"
@@ -240,7 +240,7 @@ void HomeGrid::buildHeader(QWidget* content)
     mark->setObjectName(QStringLiteral("home-mark"));
     mark->setFixedSize(36, 36);
     mark->setScaledContents(true);
-    mark->setPixmap(QPixmap(assetPath(QStringLiteral("assets/branding/mark.png"))));
+    mark->setPixmap(BrandImage::mark());
     row->addWidget(mark);
     auto* title = new QLabel(QStringLiteral("Brenvalda Ops"), header_);
     title->setObjectName(QStringLiteral("home-title"));

@@ -60,7 +60,9 @@ ShellView::ShellView(Repo& repo, ShellOptions options, QWidget* parent)
         banners_ = options_.banners();
         if (banners_) contentLayout_->addWidget(banners_);
     }
-    wide_ = width() >= kWideFrom;
+    // Not laid out yet, the shell takes its window's width: the bar it builds is then the one
+    // the window shows, not one thrown away at the first resize.
+    wide_ = window()->width() >= kWideFrom;
     marksWaiting_ = options_.marksAfterFirstFrame;
     connect(&repo_, &Repo::changed, this, &ShellView::noticed);
     rebuild();

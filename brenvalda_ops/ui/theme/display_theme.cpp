@@ -230,6 +230,18 @@ void barAndCardRules(Rules& rule, const ColorScheme& s)
     rule("QFrame[card=\"true\"] QLabel", "background: transparent; border: none;");
 }
 
+// List entries and section cards: their labels' sizes and weights (a sheet of each label's own
+// would style the label again every time it moves to another parent). Last: of rules as
+// specific, the later holds.
+void entryRules(Rules& rule)
+{
+    rule("ListEntry > QLabel#entry-title", "font-size: 16px;");
+    rule("ListEntry[dense=\"true\"] > QLabel#entry-title", "font-size: 14px;");
+    rule("ListEntry > QLabel#entry-subtitle", "font-size: 14px;");
+    rule("ListEntry[dense=\"true\"] > QLabel#entry-subtitle", "font-size: 12px;");
+    rule("SectionCard > QWidget#section-header > QLabel#section-title", "font-weight: 600;");
+}
+
 // Input fields and their labels.
 void fieldRules(Rules& rule, const ColorScheme& s)
 {
@@ -334,6 +346,7 @@ QString DisplayTheme::styleSheet() const
     displayThemeSheet::buttonRules(rule, scheme, *this);
     displayThemeSheet::surfaceRules(rule, scheme);
     displayThemeSheet::focusAndScrollRules(rule, scheme);
+    displayThemeSheet::entryRules(rule);
     return rule.out;
 }
 

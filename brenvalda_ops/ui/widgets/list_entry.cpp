@@ -33,6 +33,9 @@ ListEntry::ListEntry(const QString& title, ListEntryOptions options, QWidget* pa
     : TapArea(parent), title_(new EntryTitle(title, this)), titleRow_(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("list-entry"));
+    // The application's style sheet sizes the title and sub-title by this: a sheet of each
+    // label's own would style it again every time the entry moves to another parent.
+    if (options.dense) setProperty("dense", true);
     if (!options.tappable) {
         setHighlight(false);
         setTappable(false);
@@ -50,7 +53,6 @@ ListEntry::ListEntry(const QString& title, ListEntryOptions options, QWidget* pa
     column->setSpacing(0);
     title_->setObjectName(QStringLiteral("entry-title"));
     title_->setWordWrap(true);
-    title_->setStyleSheet(QStringLiteral("font-size: %1px;").arg(options.dense ? 14 : 16));
     titleRow_->setSpacing(8);
     titleRow_->addWidget(title_, 1);
     column->addLayout(titleRow_);
@@ -59,7 +61,6 @@ ListEntry::ListEntry(const QString& title, ListEntryOptions options, QWidget* pa
         subtitle_->setObjectName(QStringLiteral("entry-subtitle"));
         subtitle_->setWordWrap(true);
         subtitle_->setProperty("muted", true);
-        subtitle_->setStyleSheet(QStringLiteral("font-size: %1px;").arg(options.dense ? 12 : 14));
         column->addWidget(subtitle_);
     }
     if (options.subtitleView) {

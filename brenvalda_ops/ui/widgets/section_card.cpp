@@ -59,7 +59,6 @@ SectionCard::SectionCard(const QString& title, SectionCardOptions options, QWidg
     }
     title_->setObjectName(QStringLiteral("section-title"));
     title_->setProperty("textStyle", QStringLiteral("titleMedium"));
-    title_->setStyleSheet(QStringLiteral("font-weight: 600;"));
     title_->setWordWrap(true);
     headerLayout_->addWidget(title_, 1);
     if (options.trailing) {
