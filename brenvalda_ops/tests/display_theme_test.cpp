@@ -1,6 +1,8 @@
 #include "ui/theme/display_theme.h"
 #include "ui/theme/nvis_filter.h"
+#include "ui/widgets/card_frame.h"
 #include "ui/widgets/list_entry.h"
+#include "ui/widgets/message_bar.h"
 #include "ui/widgets/section_card.h"
 #include "ui_test_support.h"
 
@@ -104,6 +106,33 @@ TEST(DisplayTheme, EntryAndCardLabelsTakeTheirSizesWhereverTheyMove)
     other->show();
     QApplication::processEvents();
     EXPECT_EQ(other->font().pixelSize(), 14);
+}
+
+// Labels anywhere in a card lose their frame there, and only there; the text of an error
+// message is white, that of another message is not.
+TEST(DisplayTheme, CardLabelsAndErrorMessagesKeepTheirLook)
+{
+    applyDisplayTheme(ResolvedDisplay::night);
+    auto window = UiTest::shownWindow(400, 300);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* card = new CardFrame(window.get());
+    auto* nested = new QWidget(card);
+    auto* inCard = new QLabel(QStringLiteral("In a card"), nested);
+    auto* outside = new QLabel(QStringLiteral("Outside"), window.get());
+    for (QLabel* label : {inCard, outside}) label->setFrameShape(QFrame::Box);
+    layout->addWidget(card);
+    layout->addWidget(outside);
+    UiTest::pump();
+    EXPECT_EQ(inCard->contentsRect(), inCard->rect());
+    EXPECT_NE(outside->contentsRect(), outside->rect());
+
+    for (const bool error : {false, true}) {
+        showMessage(outside, QStringLiteral("Saved"), {.error = error});
+        UiTest::pump();
+        const auto* text = MessageBar::of(outside)->findChild<QLabel*>(QStringLiteral("message-text"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->palette().color(QPalette::WindowText) == QColor(Qt::white), error);
+    }
 }
 
 TEST(NvisFilter, CoversEveryWindowAndScalesColoursBy055)

@@ -124,10 +124,9 @@ QString BrushBarValues::hint() const
     return QStringLiteral("Drag over the days to put ") + them + QStringLiteral(" there.");
 }
 
-BrushBar::BrushBar(BrushBarCallbacks callbacks, QWidget* parent) : QFrame(parent), cb_(std::move(callbacks)), layout_(new QVBoxLayout(this))
+BrushBar::BrushBar(BrushBarCallbacks callbacks, QWidget* parent) : CardFrame(parent), cb_(std::move(callbacks)), layout_(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("brush-bar"));
-    setProperty("card", true);
     layout_->setContentsMargins(12, 6, 12, 6);
     rebuild();
 }

@@ -12,7 +12,7 @@
 #include "travel/stay.h"
 #include "ui/base/roster_board_model.h"
 
-#include <QFrame>
+#include "ui/widgets/card_frame.h"
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -76,7 +76,7 @@ struct BrushBarCallbacks {
     std::function<void(const std::optional<QString>&)> onStay; // optional: no stay list without it
 };
 
-class BrushBar : public QFrame {
+class BrushBar : public CardFrame {
     Q_OBJECT
 public:
     explicit BrushBar(BrushBarCallbacks callbacks, QWidget* parent = nullptr);

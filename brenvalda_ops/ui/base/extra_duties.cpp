@@ -24,10 +24,9 @@ namespace {
 } // namespace
 
 ExtraDutiesCard::ExtraDutiesCard(Repo& repo, QString activityId, QString date, QWidget* parent)
-    : QFrame(parent), repo_(repo), activityId_(std::move(activityId)), date_(std::move(date)), layout_(new QVBoxLayout(this))
+    : CardFrame(parent), repo_(repo), activityId_(std::move(activityId)), date_(std::move(date)), layout_(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("extra-duties-card"));
-    setProperty("card", true);
     // One redraw per round of changes, once the person lets go of what they press or open here.
     auto* gate = new RebuildGate(this, [this] { build(); });
     connect(&repo_, &Repo::changed, gate, &RebuildGate::request);

@@ -5,7 +5,7 @@
 
 #include "roster/extra_duties.h"
 
-#include <QFrame>
+#include "ui/widgets/card_frame.h"
 #include <QString>
 
 #include <QCoroTask>
@@ -15,7 +15,7 @@
 class Repo;
 class QVBoxLayout;
 
-class ExtraDutiesCard : public QFrame {
+class ExtraDutiesCard : public CardFrame {
     Q_OBJECT
 public:
     ExtraDutiesCard(Repo& repo, QString activityId, QString date, QWidget* parent = nullptr);

@@ -32,10 +32,9 @@
 #include <QCoroSignal>
 
 RosterDayCard::RosterDayCard(Repo& repo, QString activityId, QString date, Shift shift, QWidget* parent)
-    : QFrame(parent), repo_(repo), activityId_(std::move(activityId)), date_(std::move(date)), shift_(shift), layout_(new QVBoxLayout(this))
+    : CardFrame(parent), repo_(repo), activityId_(std::move(activityId)), date_(std::move(date)), shift_(shift), layout_(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("roster-day-card"));
-    setProperty("card", true);
     // One redraw per round of changes, once the person lets go of what they press or open here.
     auto* gate = new RebuildGate(this, [this] { build(); });
     connect(&repo_, &Repo::changed, gate, &RebuildGate::request);

@@ -9,7 +9,7 @@
 #include "model/field_changes.h"
 #include "model/shift.h"
 
-#include <QFrame>
+#include "ui/widgets/card_frame.h"
 #include <QString>
 
 #include <QCoroTask>
@@ -22,7 +22,7 @@ class Roster;
 struct RosterGuest;
 class QVBoxLayout;
 
-class RosterDayCard : public QFrame {
+class RosterDayCard : public CardFrame {
     Q_OBJECT
 public:
     RosterDayCard(Repo& repo, QString activityId, QString date, Shift shift, QWidget* parent = nullptr);

@@ -17,9 +17,8 @@
 #include <utility>
 
 RouteOfDayCard::RouteOfDayCard(Repo& repo, QString dutyId, QWidget* parent)
-    : QFrame(parent), repo_(repo), dutyId_(std::move(dutyId)), layout_(new QVBoxLayout(this))
+    : CardFrame(parent), repo_(repo), dutyId_(std::move(dutyId)), layout_(new QVBoxLayout(this))
 {
-    setProperty("card", true);
     layout_->setContentsMargins(12, 8, 12, 8);
     // One redraw per round of changes, once the person lets go of what they press or open here.
     auto* gate = new RebuildGate(this, [this] { build(); });

@@ -3,6 +3,7 @@
 #include "services/api_client.h"
 #include "services/session.h"
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/card_frame.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/list_entry.h"
@@ -196,8 +197,7 @@ void MyDevicesScreen::rebuild()
                                            .subtitle = lines.join(QLatin1Char('\n')),
                                            .trailing = out});
         row->setObjectName(QStringLiteral("device-") + id);
-        auto* card = new QFrame;
-        card->setProperty("card", true);
+        auto* card = new CardFrame;
         auto* cl = new QVBoxLayout(card);
         cl->setContentsMargins(0, 0, 0, 0);
         cl->addWidget(row);

@@ -4,6 +4,7 @@
 #include "services/session.h"
 #include "services/store/store_file.h"
 #include "ui/widgets/brand_wordmark.h"
+#include "ui/widgets/card_frame.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/photo_pick.h"
@@ -64,8 +65,7 @@ LoginScreen::LoginScreen(Session& session, LoginOptions options, QWidget* parent
     setObjectName(QStringLiteral("login-screen"));
     auto* outer = new QVBoxLayout(this);
     outer->addStretch(1);
-    auto* card = new QFrame(this);
-    card->setProperty("card", true);
+    auto* card = new CardFrame(this);
     card->setMaximumWidth(440);
     // The wordmark's width with the card's margins.
     card->setMinimumWidth(368);

@@ -5,6 +5,7 @@
 #include "ui/shell/triple_tap_logo.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/card_frame.h"
 #include "ui/widgets/decorated_icon.h"
 #include "ui/widgets/motto.h"
 #include "ui/widgets/scroll_area.h"
@@ -146,9 +147,8 @@ void SideBar::openFlyOut(Group group)
     if (openGroup_ == group && flyOut_) return;
     closeFlyOut();
     QWidget* host = window();
-    auto* panel = new QFrame(host);
+    auto* panel = new CardFrame(host);
     panel->setObjectName(QStringLiteral("flyout-") + key(group));
-    panel->setProperty("card", true);
     panel->setAttribute(Qt::WA_StyledBackground);
     panel->installEventFilter(this);
     auto* column = new QVBoxLayout(panel);

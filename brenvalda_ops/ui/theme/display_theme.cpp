@@ -227,7 +227,8 @@ void barAndCardRules(Rules& rule, const ColorScheme& s)
     // Cards: no elevation, 6 apart vertically, corners of 14, outline-variant border.
     rule("QFrame[card=\"true\"]", QStringLiteral("background: %1; border: 1px solid %2; border-radius: 14px; margin: 6px 0px;")
                                       .arg(css(s.surfaceContainerLow), css(s.outlineVariant)));
-    rule("QFrame[card=\"true\"] QLabel", "background: transparent; border: none;");
+    // By class: an attribute in a selector is asked of every parent of every label.
+    rule("CardFrame QLabel", "background: transparent; border: none;");
 }
 
 // List entries and section cards: their labels' sizes and weights (a sheet of each label's own
@@ -306,7 +307,7 @@ void surfaceRules(Rules& rule, const ColorScheme& s)
     rule("QFrame#message-bar", QStringLiteral("background: %1; border-radius: 4px;").arg(css(s.inverseSurface)));
     rule("QFrame#message-bar QLabel", QStringLiteral("color: %1; background: transparent; font-size: 14px;").arg(css(s.onInverseSurface)));
     rule("QFrame#message-bar[error=\"true\"]", QStringLiteral("background: %1;").arg(css(kAlertRed)));
-    rule("QFrame#message-bar[error=\"true\"] QLabel", "color: white;");
+    rule("QFrame#message-bar[error=\"true\"] > QLabel", "color: white;");
 
     // Bottom sheets and dialogs.
     rule("QFrame#bottom-sheet-panel", QStringLiteral("background: %1; border-top-left-radius: 28px; border-top-right-radius: 28px;")

@@ -37,13 +37,12 @@ bool collapsedSectionsAt(const QWidget* widget)
 }
 
 SectionCard::SectionCard(const QString& title, SectionCardOptions options, QWidget* parent)
-    : QFrame(parent), header_(new QWidget(this)), headerLayout_(new QHBoxLayout(header_)),
+    : CardFrame(parent), header_(new QWidget(this)), headerLayout_(new QHBoxLayout(header_)),
       title_(new QLabel(title, header_)), arrow_(new IconLabel(QStringLiteral("expand_more"), 24, {}, header_)),
       gap_(new QWidget(this)), body_(new QWidget(this)), bodyLayout_(new QVBoxLayout(body_)),
       askedCollapsible_(options.collapsible)
 {
     setObjectName(QStringLiteral("section-card"));
-    setProperty("card", true);
     setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 14);
@@ -149,7 +148,7 @@ void SectionCard::showEvent(QShowEvent* event)
             }
         }
     }
-    QFrame::showEvent(event);
+    CardFrame::showEvent(event);
 }
 
 bool SectionCard::eventFilter(QObject* watched, QEvent* event)
@@ -161,7 +160,7 @@ bool SectionCard::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return QFrame::eventFilter(watched, event);
+    return CardFrame::eventFilter(watched, event);
 }
 
 void SectionCard::applyColours()
@@ -172,5 +171,5 @@ void SectionCard::applyColours()
 void SectionCard::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) applyColours();
-    QFrame::changeEvent(event);
+    CardFrame::changeEvent(event);
 }

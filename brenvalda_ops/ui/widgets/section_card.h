@@ -2,7 +2,7 @@
 
 // The titled card of a page, plain or collapsible.
 
-#include <QFrame>
+#include "ui/widgets/card_frame.h"
 #include <QHBoxLayout>
 
 class IconLabel;
@@ -16,7 +16,7 @@ struct SectionCardOptions {
     bool collapsible = false;
 };
 
-class SectionCard : public QFrame {
+class SectionCard : public CardFrame {
     Q_OBJECT
 public:
     SectionCard(const QString& title, SectionCardOptions options = {}, QWidget* parent = nullptr);

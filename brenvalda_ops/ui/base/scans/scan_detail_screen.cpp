@@ -12,6 +12,7 @@
 #include "ui/base/scans/scan_plan_tab.h"
 #include "ui/base/scans/scan_view_tab.h"
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/card_frame.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
@@ -352,10 +353,9 @@ void ScanDetailScreen::fillMenu()
 
 QWidget* ScanDetailScreen::statusCard()
 {
-    auto* card = new QFrame;
+    auto* card = new CardFrame;
     card->setObjectName(QStringLiteral("scan-status-card"));
     card->setFrameShape(QFrame::StyledPanel);
-    card->setProperty("card", true);
     auto* column = new QVBoxLayout(card);
     const bool done = isDone(scan_.status);
     auto* head = new QHBoxLayout;

@@ -1,0 +1,3 @@
+#include "ui/widgets/card_frame.h"
+
+CardFrame::CardFrame(QWidget* parent) : QFrame(parent) { setProperty("card", true); }
