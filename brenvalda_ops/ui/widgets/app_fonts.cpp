@@ -13,6 +13,7 @@ void readFonts()
 {
     // Registering drops every font loaded on this thread, of which there is none yet.
     registerMaterialIconFont();
+    readMaterialIconNames();
     QFontDatabase::families();
 }
 

@@ -1,32 +1,46 @@
 #include "ui/widgets/material_icon.h"
 
 #include "services/store_state.h"
+#include "ui/widgets/icon_ligatures.h"
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPalette>
+#include <QRawFont>
 #include <QResource>
 #include <QHash>
 #include <QTextLayout>
 
 namespace {
 
+// The font as it is embedded, not compressed: read where it lies.
+QByteArray fontBytes()
+{
+    const QResource resource(QStringLiteral(":/fonts/material-icons.ttf"));
+    return resource.compressionAlgorithm() == QResource::NoCompression
+               ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size())
+               : resource.uncompressedData();
+}
+
 QString fontFamily()
 {
     static const QString family = [] {
-        // Read where it lies: the font is embedded as it is, not compressed.
-        const QResource resource(QStringLiteral(":/fonts/material-icons.ttf"));
-        const QByteArray bytes = resource.compressionAlgorithm() == QResource::NoCompression
-                                     ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size())
-                                     : resource.uncompressedData();
-        const int id = QFontDatabase::addApplicationFontFromData(bytes);
+        const int id = QFontDatabase::addApplicationFontFromData(fontBytes());
         const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList{};
         if (families.isEmpty()) qWarning("The Material Icons font could not be loaded");
         return families.value(0, QStringLiteral("Material Icons"));
     }();
     return family;
+}
+
+// The font's names and their glyphs, read from its tables once, by whichever thread asks first.
+const QHash<QString, quint32>* knownLigatures()
+{
+    static const std::optional<QHash<QString, quint32>> known = IconLigatures::read(fontBytes());
+    return known ? &*known : nullptr;
 }
 
 QColor effectiveColour(const QColor& colour, QIcon::Mode mode)
@@ -73,6 +87,8 @@ void registerMaterialIconFont()
     fontFamily();
 }
 
+void readMaterialIconNames() { knownLigatures(); }
+
 QFont materialIconFont(int pixelSize)
 {
     QFont font(fontFamily());
@@ -92,34 +108,64 @@ QString materialLigature(const QString& name)
     return name;
 }
 
-bool hasMaterialIcon(const QString& name)
+namespace {
+
+// The one glyph the font draws for a ligature name, 0 when it draws none or several: as read
+// from the font's tables, else shaped once a name. Shaping a ligature name is most of what
+// drawing an icon costs.
+quint32 ligatureGlyph(const QString& name)
 {
-    if (name.isEmpty()) return false;
-    // Which names the application's icon font draws as one glyph.
-    struct MaterialIconNames {
-        QHash<QString, bool> known;
+    struct LigatureGlyphs {
+        QHash<QString, quint32> of;
     };
-    QHash<QString, bool>& known = AppState::of<MaterialIconNames>().known;
-    if (auto it = known.constFind(name); it != known.constEnd()) return *it;
+    if (const QHash<QString, quint32>* known = knownLigatures()) return known->value(name, 0);
+    QHash<QString, quint32>& glyphs = AppState::of<LigatureGlyphs>().of;
+    if (auto it = glyphs.constFind(name); it != glyphs.constEnd()) return *it;
     QTextLayout layout(name, materialIconFont(24));
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
-    int glyphs = 0;
-    for (const QGlyphRun& run : layout.glyphRuns()) glyphs += static_cast<int>(run.glyphIndexes().size());
-    known.insert(name, glyphs == 1);
-    return glyphs == 1;
+    QList<quint32> found;
+    for (const QGlyphRun& run : layout.glyphRuns()) found += run.glyphIndexes();
+    const quint32 glyph = found.size() == 1 ? found.front() : 0;
+    glyphs.insert(name, glyph);
+    return glyph;
 }
+
+} // namespace
+
+bool hasMaterialIcon(const QString& name) { return !name.isEmpty() && ligatureGlyph(name) != 0; }
 
 void paintMaterialIcon(QPainter& painter, const QRectF& box, const QString& name, const QColor& colour)
 {
     const qreal side = qMin(box.width(), box.height());
     if (side <= 0) return;
+    const QString ligature = materialLigature(name);
+    const QFont font = materialIconFont(qRound(side));
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(materialIconFont(qRound(side)));
     painter.setPen(colour);
-    painter.drawText(box, Qt::AlignCenter, materialLigature(name));
+    const quint32 glyph = ligature.isEmpty() ? 0 : ligatureGlyph(ligature);
+    if (!glyph) {
+        painter.setFont(font);
+        painter.drawText(box, Qt::AlignCenter, ligature);
+        painter.restore();
+        return;
+    }
+    // Placed where centred text would be: its advance and line centred, clipped to the box
+    // when they do not fit in it.
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes({glyph});
+    const qreal advance = advances.isEmpty() ? 0 : advances.front().x();
+    const qreal height = raw.ascent() + raw.descent();
+    const qreal xoff = (box.width() - advance) / 2;
+    const qreal yoff = (box.height() - height) / 2;
+    if (!box.contains(QRectF(box.x() + xoff, box.y() + yoff, advance, height))) painter.setClipRect(box, Qt::IntersectClip);
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes({glyph});
+    run.setPositions({QPointF(0, 0)});
+    painter.drawGlyphRun(QPointF(box.x() + xoff, box.y() + yoff + raw.ascent()), run);
     painter.restore();
 }
 

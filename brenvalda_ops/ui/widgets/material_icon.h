@@ -24,6 +24,9 @@ QFont materialIconFont(int pixelSize);
 // Registers the font now. Registering a font drops every font the program has loaded, so the
 // program does it before its first text is measured.
 void registerMaterialIconFont();
+// Reads which glyph the font draws for each name now, so that no icon's first drawing shapes
+// its name; any thread may.
+void readMaterialIconNames();
 // The ligature the font knows for a name (variant suffixes dropped).
 QString materialLigature(const QString& name);
 // True when the font draws the name as one icon glyph.
