@@ -225,9 +225,10 @@ void barAndCardRules(Rules& rule, const ColorScheme& s)
     rule("QWidget#title-bar", QStringLiteral("background: %1; color: %2;").arg(css(s.surface), on));
 
     // Cards: no elevation, 6 apart vertically, corners of 14, outline-variant border.
-    rule("QFrame[card=\"true\"]", QStringLiteral("background: %1; border: 1px solid %2; border-radius: 14px; margin: 6px 0px;")
-                                      .arg(css(s.surfaceContainerLow), css(s.outlineVariant)));
-    // By class: an attribute in a selector is asked of every parent of every label.
+    // By class: an attribute in a selector is asked of every widget it may match, and on the
+    // left of a descendant rule of every parent of every label.
+    rule("CardFrame", QStringLiteral("background: %1; border: 1px solid %2; border-radius: 14px; margin: 6px 0px;")
+                          .arg(css(s.surfaceContainerLow), css(s.outlineVariant)));
     rule("CardFrame QLabel", "background: transparent; border: none;");
 }
 

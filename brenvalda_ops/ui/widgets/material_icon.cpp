@@ -134,7 +134,7 @@ quint32 ligatureGlyph(const QString& name)
 
 } // namespace
 
-bool hasMaterialIcon(const QString& name) { return !name.isEmpty() && ligatureGlyph(name) != 0; }
+bool hasMaterialIcon(const QString& name) { return ligatureGlyph(name) != 0; }
 
 void paintMaterialIcon(QPainter& painter, const QRectF& box, const QString& name, const QColor& colour)
 {
@@ -145,7 +145,7 @@ void paintMaterialIcon(QPainter& painter, const QRectF& box, const QString& name
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(colour);
-    const quint32 glyph = ligature.isEmpty() ? 0 : ligatureGlyph(ligature);
+    const quint32 glyph = ligatureGlyph(ligature);
     if (!glyph) {
         painter.setFont(font);
         painter.drawText(box, Qt::AlignCenter, ligature);

@@ -1,3 +1,0 @@
-#include "ui/widgets/card_frame.h"
-
-CardFrame::CardFrame(QWidget* parent) : QFrame(parent) { setProperty("card", true); }
