@@ -19,6 +19,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -154,13 +155,36 @@ void takeLatest(FieldStamp& latest, const FieldStamp& stamp)
 
 QString idText(std::string_view id) { return QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())); }
 
+// The allocator grows a work thread's heap a page at a time as the records decoded there take
+// it, each step a change of the process's memory map that every other thread's page faults and
+// steps wait for: with every helper decoding at once, most of a load went in that wait. The
+// heap is grown once ahead (freed at once, the pages are given back; the room stays).
+void growThreadHeap()
+{
+#if defined(__GLIBC__)
+    // Below the bound for blocks of their own, so that they come from the thread's heap.
+    constexpr std::size_t kBlockBytes = kLargeBlockBytes - (std::size_t(64) << 10);
+    constexpr std::size_t kBlocks = 2;
+    thread_local bool grown = false;
+    if (grown) return;
+    grown = true;
+    // Volatile: a block freed unused would otherwise never be asked for.
+    void* volatile blocks[kBlocks];
+    for (void* volatile& block : blocks) block = std::malloc(kBlockBytes);
+    for (void* volatile& block : blocks) std::free(block);
+#endif
+}
+
 // Decodes rows one after the other, sharing the texts of types between them.
 class RowDecoder
 {
 public:
     // borrow: packed rows whose bytes stay where they are for good (a mapped copy), which the
     // records then read in place.
-    RowDecoder(bool pack, bool findLatest, bool borrow = false) : pack_(pack), findLatest_(findLatest), borrow_(borrow) {}
+    RowDecoder(bool pack, bool findLatest, bool borrow = false) : pack_(pack), findLatest_(findLatest), borrow_(borrow)
+    {
+        growThreadHeap();
+    }
 
     void add(const RowParts& row, Decoded& out)
     {
