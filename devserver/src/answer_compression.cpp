@@ -109,6 +109,8 @@ struct GzipStream::Blocks {
     struct Block {
         State state = waiting;
         std::string packed;
+        // A block kept from an earlier answer goes out from where it is kept, in place of packed.
+        std::shared_ptr<const std::string> kept;
         unsigned long crc = 0; // the block's share of the stream's CRC
     };
 
@@ -145,7 +147,7 @@ struct GzipStream::Blocks {
         const bool keepable = !text->isLast(i);
         if (keepable)
             if (const auto kept = KeptBlocks::shared().find(seedText, piece)) {
-                block.packed = *kept->block;
+                block.kept = kept->block;
                 block.crc = kept->crc;
                 return true;
             }
@@ -205,13 +207,13 @@ struct GzipStream::Blocks {
     }
 
     // Block i once compressed, by this thread if no helper took it; nullptr on failure.
-    std::string* take(std::size_t i)
+    Block* take(std::size_t i)
     {
         run(i);
         std::unique_lock lock(mutex);
         Block& block = blocks[i];
         ready.wait(lock, [&] { return block.state == done || block.state == failed; });
-        return block.state == done ? &block.packed : nullptr;
+        return block.state == done ? &block : nullptr;
     }
 
     const std::shared_ptr<const AnswerPieces> text;
@@ -274,15 +276,20 @@ std::optional<std::string_view> GzipStream::next()
     case AnswerPieces::Wait::piece: break;
     }
     Blocks::schedule(blocks_, i);
-    std::string* packed = blocks_->take(i);
-    if (!packed) return std::nullopt;
+    Blocks::Block* block = blocks_->take(i);
+    if (!block) return std::nullopt;
     {
         std::lock_guard lock(blocks_->mutex);
-        crc_ = crc32_combine(crc_, blocks_->blocks[i].crc, static_cast<z_off_t>(piece.size()));
+        crc_ = crc32_combine(crc_, block->crc, static_cast<z_off_t>(piece.size()));
     }
     length_ += piece.size();
     ++given_;
-    piece_ = std::move(*packed);
+    if (block->kept) {
+        keptPiece_ = std::move(block->kept);
+        return std::string_view(*keptPiece_);
+    }
+    keptPiece_.reset();
+    piece_ = std::move(block->packed);
     return std::string_view(piece_);
 }
 

@@ -58,6 +58,7 @@ private:
     unsigned long crc_ = 0;
     std::uint64_t length_ = 0;
     std::string piece_;
+    std::shared_ptr<const std::string> keptPiece_; // the piece given, when a kept block
     bool ok_ = false;
     bool finished_ = false;
 };

@@ -8,9 +8,12 @@ namespace DevServer {
 
 KeptBlocks& KeptBlocks::shared()
 {
-    // About three first synchronisations of fifty thousand records; never destroyed, as a
-    // compressing helper may still use it while the program ends.
-    static KeptBlocks* blocks = new KeptBlocks(std::size_t{128} << 20);
+    // About two first synchronisations of a company with five years of records (a piece, its
+    // seed and its block take about 1.25 times the answer's bytes). A first synchronisation
+    // asks for its pieces in the order they were kept, so one larger than the room finds each
+    // dropped before it comes again and takes none. Never destroyed, as a compressing helper
+    // may still use it while the program ends.
+    static KeptBlocks* blocks = new KeptBlocks(std::size_t{512} << 20);
     return *blocks;
 }
 
