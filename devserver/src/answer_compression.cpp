@@ -126,12 +126,42 @@ struct GzipStream::Blocks {
             if (block->state != waiting) return;
             block->state = taken;
         }
-        const bool fine = compress(i, *block);
+        finish(i, *block);
+    }
+
+    // Compresses a block taken.
+    void finish(std::size_t i, Block& block)
+    {
+        const bool fine = compress(i, block);
         {
             std::lock_guard lock(mutex);
-            block->state = fine ? done : failed;
+            block.state = fine ? done : failed;
         }
         ready.notify_all();
+    }
+
+    // A helper's work: the first waiting block after the asked one, until none waits. A block
+    // taken again from those kept costs less than a helper's start, so a helper goes on to the
+    // next rather than one starting for each.
+    void help()
+    {
+        for (;;) {
+            std::size_t i = 0;
+            Block* block = nullptr;
+            {
+                std::lock_guard lock(mutex);
+                nextWaiting = std::max(nextWaiting, asked + 1);
+                while (nextWaiting < blocks.size() && blocks[nextWaiting].state != waiting) ++nextWaiting;
+                if (nextWaiting >= blocks.size()) {
+                    --helpers;
+                    return;
+                }
+                i = nextWaiting;
+                block = &blocks[i];
+                block->state = taken;
+            }
+            finish(i, *block);
+        }
     }
 
     // Raw deflate of the block, seeded with the text before it, ending on a byte with a sync
@@ -189,21 +219,26 @@ struct GzipStream::Blocks {
         return true;
     }
 
-    // Every piece of the text there so far gets its block; the new ones after `first` go to
-    // the helpers (block `first` is the asking thread's to take).
+    // Every piece of the text there so far gets its block; the waiting ones after `first` go to
+    // the helpers (block `first` is the asking thread's to take), a helper for each up to the
+    // helpers' number.
     static void schedule(const std::shared_ptr<Blocks>& self, std::size_t first)
     {
-        std::size_t from = 0;
-        std::size_t to = 0;
+        std::size_t starting = 0;
         {
             std::lock_guard lock(self->mutex);
-            from = self->blocks.size();
             std::string_view piece;
             while (self->text->peek(self->blocks.size(), piece)) self->blocks.emplace_back();
-            to = self->blocks.size();
+            self->asked = std::max(self->asked, first);
+            // Helpers take blocks in order from nextWaiting: at most this many wait for one.
+            const std::size_t start = std::max(self->nextWaiting, self->asked + 1);
+            const std::size_t waitingAfter = self->blocks.size() > start ? self->blocks.size() - start : 0;
+            const auto most = static_cast<std::size_t>(std::max(1, packingThreads().maxThreadCount()));
+            const std::size_t wanted = std::min(waitingAfter, most);
+            starting = wanted > self->helpers ? wanted - self->helpers : 0;
+            self->helpers += starting;
         }
-        for (std::size_t i = std::max(from, first + 1); i < to; ++i)
-            packingThreads().start([self, i] { self->run(i); });
+        for (std::size_t n = 0; n < starting; ++n) packingThreads().start([self] { self->help(); });
     }
 
     // Block i once compressed, by this thread if no helper took it; nullptr on failure.
@@ -219,6 +254,11 @@ struct GzipStream::Blocks {
     const std::shared_ptr<const AnswerPieces> text;
     // A deque: blocks are added while helpers write into the ones before.
     std::deque<Block> blocks;
+    // With the mutex held: the last block an asking thread takes itself, the helpers at work,
+    // and a block no waiting one comes before (after the asked one).
+    std::size_t asked = 0;
+    std::size_t helpers = 0;
+    std::size_t nextWaiting = 0;
     std::mutex mutex;
     std::condition_variable ready;
 };

@@ -193,7 +193,8 @@ std::string faultOf(const std::exception_ptr& error)
 
 // Pieces as HTTP chunks, each written straight from where it is: the library's own chunked
 // answers copy every chunk twice on its way out. A chunk's closing line end goes out with the
-// next chunk's head: every small write is a packet of its own.
+// next chunk's head: every small write is a packet of its own. A small chunk goes with its
+// head in one write, as copying it costs less than a write of its own.
 class Chunks {
 public:
     bool write(httplib::DataSink& sink, std::string_view data)
@@ -206,7 +207,12 @@ public:
         end = std::to_chars(end, std::end(head) - 2, data.size(), 16).ptr;
         end = std::copy_n("\r\n", 2, end);
         open_ = true;
-        return sink.write(head, static_cast<std::size_t>(end - head)) && sink.write(data.data(), data.size());
+        const std::string_view headText(head, static_cast<std::size_t>(end - head));
+        if (data.size() <= kJoinedBytes) {
+            joined_.assign(headText).append(data);
+            return sink.write(joined_.data(), joined_.size());
+        }
+        return sink.write(headText.data(), headText.size()) && sink.write(data.data(), data.size());
     }
 
     bool end(httplib::DataSink& sink)
@@ -218,7 +224,9 @@ public:
     }
 
 private:
+    static constexpr std::size_t kJoinedBytes = 64 * 1024;
     bool open_ = false;
+    std::string joined_;
 };
 
 // Sends the pieces as they come, in gzip or as they are; what holds the answer's writing goes

@@ -2,6 +2,7 @@
 
 #include <isa-l/crc.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace DevServer {
@@ -19,7 +20,8 @@ KeptBlocks& KeptBlocks::shared()
 
 namespace {
 
-// The bytes of a piece its key reads.
+// The bytes of a piece, and of the end of its seed, that its key reads: the key only finds an
+// entry, whose bytes are compared whole.
 constexpr std::size_t kHeadBytes = 4096;
 // Keys of pieces seen once that are remembered: a few megabytes.
 constexpr std::size_t kMaxSeen = std::size_t{1} << 16;
@@ -33,7 +35,9 @@ std::uint32_t crcOf(std::string_view text)
 
 KeptBlocks::Key KeptBlocks::keyOf(std::string_view seed, std::string_view piece)
 {
-    return Key{crcOf(piece.substr(0, kHeadBytes)), crcOf(seed), piece.size()};
+    // Pieces and seeds are far below 4 GiB, and the bytes decide anyway.
+    return Key{crcOf(piece.substr(0, kHeadBytes)), crcOf(seed.substr(seed.size() - std::min(seed.size(), kHeadBytes))),
+               static_cast<std::uint32_t>(piece.size()), static_cast<std::uint32_t>(seed.size())};
 }
 
 std::optional<KeptBlocks::Found> KeptBlocks::find(std::string_view seed, std::string_view piece)

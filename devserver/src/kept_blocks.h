@@ -54,17 +54,19 @@ private:
         std::shared_ptr<const std::string> block;
         std::size_t bytes() const { return seed.size() + piece.size() + block->size(); }
     };
-    // The CRCs of the piece's head and of the seed, and the piece's size: they find an entry.
+    // The CRCs of the piece's head and of the seed's end, and both sizes: they find an entry.
     struct Key {
         std::uint32_t headCrc;
         std::uint32_t seedCrc;
-        std::size_t size;
+        std::uint32_t size;
+        std::uint32_t seedSize;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
         std::size_t operator()(const Key& key) const
         {
-            return (std::size_t{key.headCrc} << 32 | key.seedCrc) ^ (key.size * 0x9e3779b97f4a7c15ull);
+            return (std::size_t{key.headCrc} << 32 | key.seedCrc) ^
+                   ((std::size_t{key.size} << 32 | key.seedSize) * 0x9e3779b97f4a7c15ull);
         }
     };
     using Order = std::list<std::pair<Key, std::shared_ptr<const Entry>>>;
