@@ -59,6 +59,44 @@ TEST(AnswerCompressionStream, ThePiecesMakeOneGzipStreamOfTheWholeText)
     }
 }
 
+// Pieces that arrive while the stream is read, one or several between two blocks asked for,
+// and after every block there was had gone out: each gets its block, in order.
+TEST(AnswerCompressionStream, PiecesWrittenWhileTheStreamIsReadAllGetTheirBlocks)
+{
+    constexpr std::size_t block = AnswerPieces::pieceBytes;
+    std::vector<std::string> texts;
+    for (std::uint32_t i = 0; i < 7; ++i)
+        texts.push_back(i % 2 == 0 ? incompressible(block, 100 + i) : std::string(block, static_cast<char>('a' + i)));
+    auto pieces = std::make_shared<AnswerPieces>();
+    pieces->add(texts[0]);
+    AnswerCompression::GzipStream stream(pieces);
+    ASSERT_TRUE(stream.ok());
+    std::string packed;
+    const auto next = [&] {
+        const std::optional<std::string_view> piece = stream.next();
+        ASSERT_TRUE(piece);
+        packed += *piece;
+    };
+    next(); // the header
+    next(); // piece 0's block
+    // Two at once, then one at a time; the last comes with the end.
+    pieces->add(texts[1]);
+    pieces->add(texts[2]);
+    next();
+    pieces->add(texts[3]);
+    next();
+    next();
+    pieces->add(texts[4]);
+    pieces->add(texts[5]);
+    next();
+    next();
+    pieces->finish(texts[6]);
+    while (!stream.finished()) next();
+    std::string whole;
+    for (const std::string& text : texts) whole += text;
+    EXPECT_TRUE(gunzip(packed) == whole);
+}
+
 // The whole gzip form of a text, its pieces joined; empty when a piece failed.
 std::string packed(const std::string& text)
 {
