@@ -150,7 +150,7 @@ struct GzipStream::Blocks {
             Block* block = nullptr;
             {
                 std::lock_guard lock(mutex);
-                nextWaiting = std::max(nextWaiting, asked + 1);
+                nextWaiting = helpersFrom();
                 while (nextWaiting < blocks.size() && blocks[nextWaiting].state != waiting) ++nextWaiting;
                 if (nextWaiting >= blocks.size()) {
                     --helpers;
@@ -230,8 +230,8 @@ struct GzipStream::Blocks {
             std::string_view piece;
             while (self->text->peek(self->blocks.size(), piece)) self->blocks.emplace_back();
             self->asked = std::max(self->asked, first);
-            // Helpers take blocks in order from nextWaiting: at most this many wait for one.
-            const std::size_t start = std::max(self->nextWaiting, self->asked + 1);
+            // Helpers take blocks in order: at most this many wait for one.
+            const std::size_t start = self->helpersFrom();
             const std::size_t waitingAfter = self->blocks.size() > start ? self->blocks.size() - start : 0;
             const auto most = static_cast<std::size_t>(std::max(1, packingThreads().maxThreadCount()));
             const std::size_t wanted = std::min(waitingAfter, most);
@@ -240,6 +240,9 @@ struct GzipStream::Blocks {
         }
         for (std::size_t n = 0; n < starting; ++n) packingThreads().start([self] { self->help(); });
     }
+
+    // With the mutex held: where the helpers' next block is, at the earliest.
+    std::size_t helpersFrom() const { return std::max(nextWaiting, asked + 1); }
 
     // Block i once compressed, by this thread if no helper took it; nullptr on failure.
     Block* take(std::size_t i)
