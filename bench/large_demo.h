@@ -170,12 +170,14 @@ inline const std::vector<SyncRecord>& tenYears()
 }
 
 // The program's services on a store in the folder, with the given protected storage.
-inline std::unique_ptr<AppServices> programServices(const QString& folder, SecretStore& secrets)
+inline std::unique_ptr<AppServices> programServices(const QString& folder, SecretStore& secrets,
+                                                    std::function<void()> whileStoreLoads = {})
 {
     return std::make_unique<AppServices>(AppServicesOptions{.databasePath = folder + QStringLiteral("/brenvalda_ops.db"),
                                                             .cacheFolder = folder + QStringLiteral("/offline"),
                                                             .secrets = &secrets,
-                                                            .watchPlatform = false});
+                                                            .watchPlatform = false,
+                                                            .whileStoreLoads = std::move(whileStoreLoads)});
 }
 
 // Every record, none left out by its day.

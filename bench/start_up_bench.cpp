@@ -161,7 +161,10 @@ int runStartBenchChild(int argc, char** argv, const std::string& what, const QSt
     }
     MemorySecretStore secrets;
     if (what == "start") QCoro::waitFor(secrets.write(env.value(QStringLiteral("START_BENCH_KEY")), env.value(QStringLiteral("START_BENCH_SECRET"))));
-    AppServices* services = DemoBench::programServices(folder, secrets).release();
+    // As the program's entry, the window's fonts are made while the store loads.
+    AppServices* services =
+        DemoBench::programServices(folder, secrets, what != "sync-bare" ? AppWindow::prepareWhileStoreLoads : std::function<void()>())
+            .release();
     std::unique_ptr<QMainWindow> window;
     RootApp* root = nullptr;
     if (what != "sync-bare") {

@@ -65,7 +65,7 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
     } readsOverAtEnd;
     AppServices* services = nullptr;
     try {
-        services = new AppServices(AppServicesOptions{});
+        services = new AppServices(AppServicesOptions{.whileStoreLoads = AppWindow::prepareWhileStoreLoads});
     } catch (const StoreError& e) {
         if (e.kind() == StoreError::Kind::InUse) {
             // One program per store: the running one comes forward and this start ends.

@@ -60,7 +60,8 @@ AppServices::AppServices(AppServicesOptions options, QObject* parent)
     }
     const ServiceClock* clock = clock_;
 
-    repo_ = std::make_unique<Repo>(RepoOptions{.path = options_.databasePath, .wall = [clock] { return clock->nowMillis(); }});
+    repo_ = std::make_unique<Repo>(RepoOptions{
+        .path = options_.databasePath, .wall = [clock] { return clock->nowMillis(); }, .whileLoading = options_.whileStoreLoads});
     session_ = std::make_unique<Session>(*repo_, SessionOptions{.secrets = secrets, .network = network_, .clock = clock_});
     sync_ = std::make_unique<SyncService>(*repo_, *session_, *clock_);
     uiPrefs_ = std::make_unique<UiPrefs>(*repo_);

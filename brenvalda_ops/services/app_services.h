@@ -50,6 +50,8 @@ struct AppServicesOptions {
     bool watchPlatform = true;
     // The device's position and motion sensors for the flight recorder; the platform's when empty.
     std::function<std::unique_ptr<DeviceSensors>()> sensors{};
+    // Work for this thread while the store loads on another (RepoOptions::whileLoading).
+    std::function<void()> whileStoreLoads{};
 };
 
 class AppServices : public QObject {

@@ -20,11 +20,14 @@
 #include <QCoroTimer>
 #include <QMetaObject>
 #include <QPointer>
+#include <QThread>
 
 #include <boost/json/parser.hpp>
 
 #include <algorithm>
 #include <deque>
+#include <exception>
+#include <thread>
 
 namespace {
 
@@ -181,7 +184,7 @@ Repo::Repo(Opened opened, const RepoOptions& options, QObject* parent)
     const bool oldNode = meta_.contains(kMetaNode);
     StoreChange repack;
     try {
-        load(opened.db, repack);
+        loadBeside(opened.db, repack, options.whileLoading);
     } catch (const Sqlite::Error& error) {
         throw StoreFile::errorFor(error, path_);
     } catch (const RecordFormatError& error) {
@@ -205,6 +208,34 @@ Repo::~Repo()
     for (QFuture<bool>& wait : outboxWaits_) wait.waitForFinished();
     // Joins the writer after it has stored everything queued.
     writer_.reset();
+}
+
+void Repo::loadBeside(Sqlite::Database& db, StoreChange& repack, const std::function<void()>& work)
+{
+    // On one core the work could only come before the load or after it: it is left out.
+    if (!work || QThread::idealThreadCount() < 2) {
+        load(db, repack);
+        return;
+    }
+    // Nothing else reaches the store before its constructor returns: the loading thread has it
+    // to itself, and what it failed with is thrown here.
+    std::exception_ptr failed;
+    std::thread loading([&] {
+        try {
+            load(db, repack);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    });
+    struct Joined {
+        std::thread& thread;
+        ~Joined() { thread.join(); }
+    };
+    {
+        const Joined joined{loading};
+        work();
+    }
+    if (failed) std::rethrow_exception(failed);
 }
 
 void Repo::load(Sqlite::Database& db, StoreChange& repack)

@@ -54,6 +54,10 @@ struct RepoOptions {
     // it closes, which the next opening reads in place of the table (RecordsCopy); none when 0.
     // Below it the table is read as fast.
     std::int64_t recordsCopyRows = 20000;
+    // Work worth doing only beside the load (the window's fonts, made ahead of its first
+    // text): the opening thread does it while the records load on a thread of their own. Where
+    // only one core runs both, it is left out.
+    std::function<void()> whileLoading;
 };
 
 // A record's packed fields as the file gets them and the latest stamp among them, worked out
@@ -358,6 +362,8 @@ private:
 
     // Loads every table; repack gets the writes that store rows of older forms in the current one.
     void load(Sqlite::Database& db, StoreChange& repack);
+    // load, on a thread of its own while the calling thread does work (RepoOptions::whileLoading).
+    void loadBeside(Sqlite::Database& db, StoreChange& repack, const std::function<void()>& work);
     // An indexed answer with staged copies laid over it; files says whether a copy belongs in.
     QList<const SyncRecord*> withStaged(const RecordIndexSpec& spec, std::vector<RecordIndex::Item> items,
                                         const std::function<bool(const SyncRecord&)>& files) const;

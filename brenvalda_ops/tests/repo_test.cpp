@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -624,16 +625,46 @@ TEST_F(RepoTest, ADamagedFileIsReportedAndLeftAsItIs)
         {"cut short", whole.left(whole.size() / 2)},
         {"pages overwritten", scrambled},
     };
-    for (const Case& c : cases) {
-        writeFileBytes(path, c.bytes);
-        try {
-            open();
-            ADD_FAILURE() << c.name << ": opened";
-        } catch (const StoreError& e) {
-            EXPECT_EQ(e.kind(), StoreError::Kind::Damaged) << c.name << ": " << e.what();
+    // Loaded on the opening thread, and on a thread of its own while the opening thread works.
+    for (const bool beside : {false, true})
+        for (const Case& c : cases) {
+            writeFileBytes(path, c.bytes);
+            try {
+                Repo(RepoOptions{.path = path, .whileLoading = beside ? std::function<void()>([] {}) : nullptr});
+                ADD_FAILURE() << c.name << ": opened";
+            } catch (const StoreError& e) {
+                EXPECT_EQ(e.kind(), StoreError::Kind::Damaged) << c.name << ": " << e.what();
+            }
+            EXPECT_EQ(fileBytes(path), c.bytes) << c.name;
         }
-        EXPECT_EQ(fileBytes(path), c.bytes) << c.name;
+}
+
+TEST_F(RepoTest, WorkGivenBesideTheLoadRunsOnTheOpeningThreadAndTheStoreOpensWhole)
+{
+    {
+        auto repo = open();
+        for (int i = 0; i < 300; ++i) repo->patch("leg", QStringLiteral("leg-%1").arg(i), {{"n", i}});
     }
+    QThread* ranOn = nullptr;
+    int runs = 0;
+    Repo repo(RepoOptions{.path = path, .whileLoading = [&] {
+                              ranOn = QThread::currentThread();
+                              ++runs;
+                          }});
+    // Beside the load only: not where one core would run both.
+    if (QThread::idealThreadCount() > 1) {
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(ranOn, QThread::currentThread());
+    } else {
+        EXPECT_EQ(runs, 0);
+    }
+    ASSERT_EQ(repo.ofType("leg").size(), 300);
+    ASSERT_NE(repo.get("leg-299"), nullptr);
+    EXPECT_EQ(repo.get("leg-299")->whole(u"n"), 299);
+    // The store is the opening thread's: a change is written and read back as usual.
+    repo.patch("leg", "leg-0", {{"n", 7}});
+    repo.flush();
+    EXPECT_EQ(repo.get("leg-0")->whole(u"n"), 7);
 }
 
 namespace {

@@ -25,6 +25,9 @@
 #include "ui/shell/window_actions.h"
 #include "ui/skills/course_access_card.h"
 #include "ui/skills/course_passwords.h"
+#include "ui/theme/display_theme.h"
+#include "ui/widgets/app_fonts.h"
+#include "ui/widgets/material_icon.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -137,6 +140,13 @@ RootOptions rootOptions(AppServices* services, MainWindowControl* control, Deskt
 } // namespace appWindowSetup
 
 namespace AppWindow {
+
+void prepareWhileStoreLoads()
+{
+    AppFonts::ready();
+    makeShellFonts();
+    makeShellIconFonts();
+}
 
 RootApp* install(QMainWindow* window, PluginRegistry* plugins, AppServices* services, const QStringList& arguments)
 {

@@ -18,4 +18,8 @@ namespace AppWindow {
 // views, no window control). The arguments are the command line's (a sign-in link).
 RootApp* install(QMainWindow* window, PluginRegistry* plugins, AppServices* services, const QStringList& arguments);
 
+// What the window makes ahead while the store loads (AppServicesOptions::whileStoreLoads): the
+// fonts of its first page, once the fonts' reading (AppFonts::prepare) is over.
+void prepareWhileStoreLoads();
+
 } // namespace AppWindow

@@ -5,12 +5,15 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QImage>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -352,6 +355,33 @@ QString DisplayTheme::styleSheet() const
     return rule.out;
 }
 
+namespace {
+// The one family of every look.
+const QString& displayFamily()
+{
+    static const QString family = QStringLiteral("Liberation Sans");
+    return family;
+}
+} // namespace
+
+void makeShellFonts()
+{
+    // Pixel size and weight: the body, the rail's labels and marks, titles and the cards'
+    // headings.
+    static constexpr std::pair<int, int> kFonts[] = {{14, 400}, {11, 500}, {11, 700}, {14, 500}, {16, 400}, {16, 600}, {22, 400}};
+    QString printable;
+    for (char c = ' '; c <= '~'; ++c) printable += QLatin1Char(c);
+    QImage canvas(32, 32, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    for (const auto& [pixels, weight] : kFonts) {
+        QFont font(displayFamily());
+        font.setPixelSize(pixels);
+        font.setWeight(static_cast<QFont::Weight>(weight));
+        painter.setFont(font);
+        painter.drawText(0, 24, printable);
+    }
+}
+
 void applyDisplayTheme(ResolvedDisplay resolved)
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
@@ -364,7 +394,7 @@ void applyDisplayTheme(ResolvedDisplay resolved)
     if (!current.isValid()) {
         if (app->style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
             app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QFont font(QStringLiteral("Liberation Sans"));
+        QFont font(displayFamily());
         font.setPixelSize(14);
         app->setFont(font);
         // Before the event loop runs, the application tells no widget of its new font: the

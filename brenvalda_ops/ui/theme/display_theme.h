@@ -62,6 +62,12 @@ const DisplayTheme& buildDisplayTheme(ResolvedDisplay resolved);
 // whole application, as dialogs and sheets must match the window they belong to.
 void applyDisplayTheme(ResolvedDisplay resolved);
 
+// Makes the text fonts of the shell's first page on this thread and draws their printable
+// characters once. A font's engine and the glyphs drawn with it belong to the thread that made
+// them, and the first of each takes a while: made while the store loads, the first page finds
+// them made. Wants the system's list of fonts read (AppFonts::ready()).
+void makeShellFonts();
+
 // Black or white, whichever reads better on a fill of the colour (a pill, a badge in a status
 // colour), so that the fill may be any colour of any look.
 QColor readableOn(const QColor& fill);

@@ -89,6 +89,12 @@ void registerMaterialIconFont()
 
 void readMaterialIconNames() { knownLigatures(); }
 
+void makeShellIconFonts()
+{
+    // The rail's, the cards', the bar's and the marks'.
+    for (const int pixels : {16, 18, 20, 24}) QRawFont::fromFont(materialIconFont(pixels));
+}
+
 QFont materialIconFont(int pixelSize)
 {
     QFont font(fontFamily());

@@ -27,6 +27,8 @@ void registerMaterialIconFont();
 // Reads which glyph the font draws for each name now, so that no icon's first drawing shapes
 // its name; any thread may.
 void readMaterialIconNames();
+// Makes the font at the shell's icon sizes on this thread, as makeShellFonts does the text's.
+void makeShellIconFonts();
 // The ligature the font knows for a name (variant suffixes dropped).
 QString materialLigature(const QString& name);
 // True when the font draws the name as one icon glyph.
