@@ -26,8 +26,7 @@
 
 #include <algorithm>
 #include <deque>
-#include <exception>
-#include <thread>
+#include <future>
 
 namespace {
 
@@ -218,24 +217,11 @@ void Repo::loadBeside(Sqlite::Database& db, StoreChange& repack, const std::func
         return;
     }
     // Nothing else reaches the store before its constructor returns: the loading thread has it
-    // to itself, and what it failed with is thrown here.
-    std::exception_ptr failed;
-    std::thread loading([&] {
-        try {
-            load(db, repack);
-        } catch (...) {
-            failed = std::current_exception();
-        }
-    });
-    struct Joined {
-        std::thread& thread;
-        ~Joined() { thread.join(); }
-    };
-    {
-        const Joined joined{loading};
-        work();
-    }
-    if (failed) std::rethrow_exception(failed);
+    // to itself. Its future waits for it also when the work throws, and gives what the load
+    // threw.
+    std::future<void> loading = std::async(std::launch::async, [&] { load(db, repack); });
+    work();
+    loading.get();
 }
 
 void Repo::load(Sqlite::Database& db, StoreChange& repack)
