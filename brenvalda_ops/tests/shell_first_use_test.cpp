@@ -2,8 +2,10 @@
 // pages over the shell are left by their back button, Esc and the back keys; the sync state is
 // on screen in both frames; the sign-in notice of a computer without protected storage shows;
 // the sign-in page is styled; the logo's triple tap opens the motto; the licences page lists
-// what the program ships; Tab reaches every entry and Enter or Space acts.
+// what the program ships; the To-do count follows what the server says of the cards; Tab
+// reaches every entry and Enter or Space acts.
 #include "app_services_fixture.h"
+#include "services/card_cache.h"
 #include "shell_test_support.h"
 #include "ui/settings/licences_screen.h"
 #include "ui/settings/settings_screen.h"
@@ -37,13 +39,16 @@ class FirstUseTest : public SignedInAppTest {
 protected:
     void signIn(const QStringList& roles = {"pilot"}) { signInAnna(roles); }
 
-    // The root application as the program builds it (banners included), with the real settings page.
-    void openRoot(int width = 1280, int height = 800)
+    // The root application as the program builds it (banners included), with the real settings
+    // page and any other real sections asked for.
+    void openRoot(int width = 1280, int height = 800, const QStringList& realIds = {})
     {
         RootOptions options;
         options.shell.table = ShellTest::table();
+        for (const QString& id : realIds)
+            options.shell.table.push_back(ShellTest::spec(id.toLatin1().constData(), "", Shell::Group::you));
         for (Shell::SectionSpec& spec : options.shell.table)
-            if (spec.id == QLatin1String("settings"))
+            if (spec.id == QLatin1String("settings") || realIds.contains(spec.id))
                 for (const Shell::SectionSpec& real : Shell::navigationTable())
                     if (real.id == spec.id) spec = real;
         AppServices* s = services.get();
@@ -226,6 +231,31 @@ TEST_F(FirstUseTest, WithoutProtectedStorageTheSessionsNoticeIsOnScreen)
     QLabel* notice = root->login()->notice();
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(notice->text(), SessionTexts::noStorage);
+}
+
+// The To-do count holds the card photos still to add once the server told; that answer
+// changes no record, and the count follows it all the same.
+TEST_F(FirstUseTest, TheToDoCountFollowsWhatTheServerSaysOfTheCards)
+{
+    signIn();
+    openRoot(1280, 800, {QStringLiteral("foryou")});
+    const auto count = [&] {
+        for (const Shell::Section& s : root->shell()->sections())
+            if (s.id == QLatin1String("foryou")) return s.badge;
+        return -1;
+    };
+    const int before = count();
+    ASSERT_GE(before, 0);
+    CardCache& cards = services->cardCache();
+    cards.setIdCard(JsonObject{{"front", true}, {"rear", false}});
+    UiTest::pump();
+    EXPECT_EQ(count(), before + 1) << "the identity card's rear photo is missing";
+    cards.setHealthCard(JsonObject{{"health", false}});
+    UiTest::pump();
+    EXPECT_EQ(count(), before + 2);
+    cards.setIdCard(JsonObject{{"front", true}, {"rear", true}});
+    UiTest::pump();
+    EXPECT_EQ(count(), before + 1);
 }
 
 TEST_F(FirstUseTest, TheSignInPageShowsTheWordmarkAHeadingAndStyledButtons)

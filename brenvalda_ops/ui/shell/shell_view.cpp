@@ -4,6 +4,7 @@
 #include "model/person.h"
 #include "model/roles.h"
 #include "services/app_services.h"
+#include "services/card_cache.h"
 #include "services/repo.h"
 #include "services/repo_reads.h"
 #include "ui/comms/mission_here.h"
@@ -146,9 +147,20 @@ void ShellView::rebuild()
     showPage(true);
 }
 
+void ShellView::watchCards(CardCache* cards)
+{
+    if (cards == cards_) return;
+    if (cards_) disconnect(cards_, nullptr, this, nullptr);
+    cards_ = cards;
+    if (cards) connect(cards, &CardCache::changed, this, &ShellView::scheduleRebuild);
+}
+
 void ShellView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The window's services are known by the time it shows, and the cards only learn
+    // something once a page asks.
+    if (AppServices* app = AppScope::of(this)) watchCards(&app->cardCache());
     watchFirstFrame();
 }
 

@@ -24,6 +24,7 @@ class QWindow;
 class QBoxLayout;
 class QVBoxLayout;
 class QStackedWidget;
+class CardCache;
 class MapPick;
 class MissionEdit;
 class Repo;
@@ -83,6 +84,7 @@ protected:
 private:
     void scheduleRebuild();
     void rebuild();
+    void watchCards(CardCache* cards);
     // The marks left out of the first build, once the window has been drawn.
     void watchFirstFrame();
     void readMarksLater();
@@ -134,6 +136,8 @@ private:
     // The store's map questions; gone with the store, which may go before the window.
     QPointer<MapPick> mapPick_;
     QPointer<MissionEdit> missionEdit_;
+    // The window's cards: what it learns changes the To-do count without any record changing.
+    QPointer<CardCache> cards_;
     std::optional<QString> pickReturn_;
     // The pages of sections left lately, hidden as they were (an open chat, a typed draft, the
     // scroll): back to its section, its page shows again instead of a new one. A few at most,
