@@ -40,17 +40,17 @@ protected:
     void signIn(const QStringList& roles = {"pilot"}) { signInAnna(roles); }
 
     // The root application as the program builds it (banners included), with the real settings
-    // page and any other real sections asked for.
+    // page and the real sections asked for besides.
     void openRoot(int width = 1280, int height = 800, const QStringList& realIds = {})
     {
         RootOptions options;
         options.shell.table = ShellTest::table();
-        for (const QString& id : realIds)
-            options.shell.table.push_back(ShellTest::spec(id.toLatin1().constData(), "", Shell::Group::you));
         for (Shell::SectionSpec& spec : options.shell.table)
-            if (spec.id == QLatin1String("settings") || realIds.contains(spec.id))
+            if (spec.id == QLatin1String("settings"))
                 for (const Shell::SectionSpec& real : Shell::navigationTable())
                     if (real.id == spec.id) spec = real;
+        for (const Shell::SectionSpec& real : Shell::navigationTable())
+            if (realIds.contains(real.id)) options.shell.table.push_back(real);
         AppServices* s = services.get();
         options.shell.banners = [s] {
             return new Shell::Banners({.session = s->session(), .sync = s->sync(), .repo = s->repo(),
