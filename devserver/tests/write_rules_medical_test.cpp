@@ -22,6 +22,8 @@ public:
         put("region", "region:south", {{"name", "South"}, {"baseIds", JsonArray{"b-2"}}});
         put("duty", "d-1", {{"activityId", "a-1"}, {"baseId", "b-1"}, {"date", "2024-05-01"}, {"crew.commander", JsonObject{{"userId", "u-pia"}}},
                             {"crew.doctor", JsonObject{{"userId", "u-doc"}}}});
+        put("duty", "d-gone", {{"activityId", "a-1"}, {"baseId", "b-1"}, {"date", "2024-05-01"}, {"_deleted", true},
+                               {"crew.commander", JsonObject{{"userId", "u-pia"}}}});
         put("medicalSheet", "medicalSheet:1", {{"dutyId", "d-1"}, {"createdAt", "2024-05-01T07:00:00.000Z"}, {"f.name", "Rossi"}});
         put("medicalSheet", "medicalSheet:old", {{"dutyId", "d-1"}, {"createdAt", "2024-04-01T07:00:00.000Z"}, {"f.name", "Bassi"}});
     }
@@ -40,6 +42,9 @@ TEST(DevServerMedicalWriteRules, PatientDataAreWrittenByTheMedicalCrewAndTheOffi
         {"the duty's commander writes the patient", "pia", "medicalSummary", "medicalSummary:1", {{"dutyId", "d-1"}, {"sex", "f"}}, ""},
         {"a pilot of no duty writes the patient", "otto", "medicalSummary", "medicalSummary:1", {{"dutyId", "d-1"}, {"sex", "f"}},
          "only the crew of the duty and the office may write this patient"},
+        {"the crew of a removed duty writes its patient", "pia", "medicalSummary", "medicalSummary:2", {{"dutyId", "d-gone"}, {"sex", "f"}},
+         "only the crew of the duty and the office may write this patient"},
+        {"the office writes a removed duty's patient", "olga", "medicalSummary", "medicalSummary:2", {{"dutyId", "d-gone"}, {"sex", "f"}}, ""},
     });
 }
 
@@ -51,9 +56,10 @@ TEST(DevServerMedicalReadRules, APatientSummaryReachesTheCrewsAndStaffOfItsBaseI
     store.person("nils", {"pilot"}, {{"homeBaseId", "b-1"}});
     store.person("rosa", {"nurse"}, {{"homeBaseId", "b-2"}});
     store.person("vito", {"pilot"}, {{"homeBaseId", "b-1"}});
+    store.person("ivo", {"nurse"}, {{"homeBaseId", "b-1"}, {"active", false}});
     // Rosa is on the base's roster the day after the duty, Vito a week later.
     store.put("roster", "roster:a-1:2024-05-02:day",
-              {{"activityId", "a-1"}, {"baseId", "b-1"}, {"date", "2024-05-02"}, {"shift", "day"}, {"p.u-rosa", true}});
+              {{"activityId", "a-1"}, {"baseId", "b-1"}, {"date", "2024-05-02"}, {"shift", "day"}, {"p.u-rosa", true}, {"p.u-ivo", true}});
     store.put("roster", "roster:a-1:2024-05-08:day",
               {{"activityId", "a-1"}, {"baseId", "b-1"}, {"date", "2024-05-08"}, {"shift", "day"}, {"p.u-vito", true}});
     store.person("lena", {"pilot"}, {{"homeBaseId", "b-2"}});
@@ -63,11 +69,14 @@ TEST(DevServerMedicalReadRules, APatientSummaryReachesTheCrewsAndStaffOfItsBaseI
     store.person("ocn", {"coc"}, {{"cocRegion", "region:north"}});
     store.person("ocs", {"coc"}, {{"cocRegion", "region:south"}});
     store.put("medicalSummary", "medsum:d-1:1", {{"missionId", "d-1"}, {"dutyId", "d-1"}, {"patientNo", 1}, {"sex", "F"}, {"ageYears", 41}, {"weightKg", 78}});
+    store.put("medicalSummary", "medsum:d-x:1", {{"missionId", "d-x"}, {"dutyId", "d-x"}, {"patientNo", 1}, {"sex", "M"}});
+    store.put("medicalSummary", "medsum:none:1", {{"missionId", "none"}, {"patientNo", 1}, {"sex", "M"}});
     expectReadCases(store, {
         {"the duty's commander", "pia", "medsum:d-1:1", true},
         {"the duty's doctor", "doc", "medsum:d-1:1", true},
         {"the office", "olga", "medsum:d-1:1", true},
         {"a nurse on its base's roster the day after", "rosa", "medsum:d-1:1", true},
+        {"a switched-off nurse on that roster", "ivo", "medsum:d-1:1", false},
         {"a pilot whose home base it is, off that day", "nils", "medsum:d-1:1", false},
         {"a pilot on its base's roster only a week later", "vito", "medsum:d-1:1", false},
         {"the station login of its base", "desk", "medsum:d-1:1", true},
@@ -77,6 +86,9 @@ TEST(DevServerMedicalReadRules, APatientSummaryReachesTheCrewsAndStaffOfItsBaseI
         {"a pilot of no duty and no base", "otto", "medsum:d-1:1", false},
         {"a person of role other whose home base it is", "oscar", "medsum:d-1:1", false},
         {"a person without a role whose home base it is", "nobody", "medsum:d-1:1", false},
+        {"the duty's crew, of a summary whose duty is not held", "pia", "medsum:d-x:1", false},
+        {"the duty's crew, of a summary naming no duty", "doc", "medsum:none:1", false},
+        {"the office, of a summary whose duty is not held", "olga", "medsum:d-x:1", true},
     });
 }
 

@@ -39,3 +39,33 @@ TEST(MedicalRulesTest, RetentionAndAccess)
     EXPECT_FALSE(MedicalRules::canAccess(std::nullopt, QString("d1"), f.store, std::nullopt, now));
     EXPECT_FALSE(MedicalRules::canAccess(Person(*f.store.get("nurse")), QString("d-gone"), f.store, std::nullopt, now));
 }
+
+// A patient summary reaches the office and those of its duty's base on the duty's day; one
+// whose duty is not held, or that names none, reaches the office alone, and a person whose
+// account is switched off is nobody's crew, rostered or not.
+TEST(MedicalRulesTest, APatientSummaryGoesToItsDutysBaseAndTheOfficeOnly)
+{
+    DutyFixture f;
+    f.person("office", {"secretary"});
+    f.person("nurse", {"nurse"});
+    f.person("gone", {"nurse"}, {{"active", false}});
+    f.put("base", "b1", {{"name", "North"}});
+    f.duty("d1", "a1", "2024-05-01", "day", {{"baseId", "b1"}});
+    f.roster("a1", "2024-05-02", "day", {"nurse", "gone"}, {{"baseId", "b1"}});
+    const QDateTime now(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
+    struct Case {
+        const char* person;
+        std::optional<QString> dutyId;
+        bool receives;
+    } cases[] = {
+        {"nurse", QString("d1"), true},
+        {"gone", QString("d1"), false},
+        {"nurse", QString("d-unknown"), false},
+        {"nurse", std::nullopt, false},
+        {"office", QString("d-unknown"), true},
+        {"office", std::nullopt, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MedicalRules::receivesSummary(Person(*f.store.get(c.person)), c.dutyId, f.store, now), c.receives)
+            << c.person << " " << c.dutyId.value_or("(none)").toStdString();
+}
