@@ -4,8 +4,8 @@
 #include "model/hlc.h"
 #include "model/patch_builder.h"
 #include "model/sync_record.h"
-#include "record_store.h"
 #include "server.h"
+#include "store/record_store.h"
 
 #include <httplib.h>
 

@@ -5,11 +5,11 @@
 // program run, for the benchmarks whose cost must stay flat as the years grow. Its records are
 // those the creator's device receives; a shorter history leaves out the days before a cut.
 
-#include "demo_company.h"
-#include "record_store.h"
-#include "secrets.h"
+#include "demo/demo_company.h"
+#include "http/server_clock.h"
 #include "server.h"
-#include "server_clock.h"
+#include "store/record_store.h"
+#include "store/secrets.h"
 
 #include "model/sync_record.h"
 #include "services/app_services.h"

@@ -11,12 +11,12 @@
 #include "bench_support.h"
 #include "logbook/logbook_import.h"
 #include "model/hlc.h"
-#include "record_store.h"
 #include "server.h"
 #include "services/repo.h"
 #include "services/secret_store.h"
 #include "services/session.h"
 #include "services/sync_service.h"
+#include "store/record_store.h"
 #include "util/dates.h"
 #include "widget_bench_main.h"
 

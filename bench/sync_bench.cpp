@@ -32,14 +32,13 @@
 // role's devices does; its first round, with none kept, is given on its own ("cold"). Beside the
 // compressed runs, untimed: the size of the gzip answers as they travel, and of the same answers at
 // zlib's level 1 in one pass, the size the server's compression is held against.
-#include "answer_pieces.h"
 #include "bare_client.h"
 #include "bench_support.h"
-#include "kept_blocks.h"
+#include "http/answer_pieces.h"
+#include "http/kept_blocks.h"
 #include "large_demo.h"
 #include "model/hlc.h"
 #include "model/packed_fields.h"
-#include "record_store.h"
 #include "server.h"
 #include "services/repo.h"
 #include "services/secret_store.h"
@@ -47,6 +46,7 @@
 #include "services/store/sqlite.h"
 #include "services/store/store_file.h"
 #include "services/sync_service.h"
+#include "store/record_store.h"
 #include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
 // brenvalda_devserver: the stand-in company server on loopback.
 
-#include "backups.h"
 #include "command_line.h"
-#include "demo_company.h"
+#include "demo/demo_company.h"
 #include "server.h"
+#include "store/backups.h"
 
 #include <QGuiApplication>
 

@@ -2,13 +2,13 @@
 // either refused as a bad request or merged; nothing else is thrown, and every record the
 // answer carries reads back as a record.
 
-#include "demo_company.h"
-#include "http_error.h"
-#include "request_json.h"
-#include "server.h"
-#include "server_clock.h"
-#include "sync_exchange.h"
+#include "demo/demo_company.h"
+#include "http/http_error.h"
+#include "http/request_json.h"
+#include "http/server_clock.h"
 #include "model/sync_record.h"
+#include "server.h"
+#include "store/sync_exchange.h"
 #include "util/json.h"
 
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 // every section of the shell, and each control a person can press, type in or choose from must
 // say what it is. The navigation's tabs are tabs with a selected state and read out their marks.
 #include "app_services_fixture.h"
-#include "demo_company.h"
+#include "demo/demo_company.h"
 #include "services/app_services.h"
 #include "services/flight_recorder.h"
 #include "support/spoken_names.h"

@@ -7,7 +7,7 @@
 #include "services/alarm_service.h"
 
 #include "duty/alarm_tones.h"
-#include "schema.h"
+#include "store/schema.h"
 
 #include <QDir>
 #include <QFile>

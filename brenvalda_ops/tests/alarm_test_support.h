@@ -9,8 +9,8 @@
 #include "services/alarm_service.h"
 #include "store_test_support.h"
 
-#include "record_store.h"
 #include "server.h"
+#include "store/record_store.h"
 #include "util/dates.h"
 
 #include <QDateTime>

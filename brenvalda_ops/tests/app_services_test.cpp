@@ -7,7 +7,7 @@
 #include "services/ui_prefs.h"
 #include "util/build_info.h"
 
-#include "id_cards.h"
+#include "routes/id_cards.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>

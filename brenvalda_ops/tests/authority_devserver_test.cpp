@@ -4,16 +4,16 @@
 
 #include "devserver_support.h"
 
-#include "schema.h"
 #include "model/lookups.h"
 #include "personnel/authority_fill.h"
+#include "store/schema.h"
+#include "support/png_fixture.h"
 #include "ui/authority/authority_package.h"
 #include "ui/authority/request_screen.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
 #include "ui_test_support.h"
-#include "support/png_fixture.h"
 
 #include <QApplication>
 #include <QBuffer>

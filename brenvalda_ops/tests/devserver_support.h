@@ -15,10 +15,10 @@
 #include "services/sync_service.h"
 #include "store_test_support.h"
 
-#include "demo_company.h"
-#include "record_store.h"
+#include "demo/demo_company.h"
+#include "rules/write_rules.h"
 #include "server.h"
-#include "write_rules.h"
+#include "store/record_store.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -4,8 +4,8 @@
 // check-in, or when the page opens), not only at its next periodic synchronisation. The
 // services' periodic run is never started here, so only what the screens ask for happens.
 #include "app_services_fixture.h"
-#include "booking_manifests.h"
 #include "line/terminal.h"
+#include "routes/booking_manifests.h"
 #include "services/repo.h"
 #include "services/sync_service.h"
 #include "ui/booking/booking_screen.h"

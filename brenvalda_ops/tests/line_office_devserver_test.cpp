@@ -2,8 +2,8 @@
 // resolved by moving a passenger (the other device's manifest shows the move), a flight
 // cancelled with its e-mail and followed up on the cancellations tab, a booking taken off and
 // listed there, and a passenger booked from "New booking".
-#include "booking_manifests.h"
 #include "devserver_support.h"
+#include "routes/booking_manifests.h"
 #include "ui/booking/booking_flight_list.h"
 #include "ui/booking/booking_screen.h"
 #include "ui/booking/flight_detail.h"

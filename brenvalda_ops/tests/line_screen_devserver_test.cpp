@@ -2,8 +2,8 @@
 // server's manifest and its changes (by "Reload" and when the flight's bookings change on
 // another device), a person the device lets through but the server does not sees the server's
 // refusal, and a list the strict reader refuses is reported, not half shown.
-#include "booking_manifests.h"
 #include "devserver_support.h"
+#include "routes/booking_manifests.h"
 #include "ui/booking/booking_screen.h"
 #include "ui/booking/flight_detail.h"
 #include "ui_test_support.h"

@@ -4,11 +4,11 @@
 
 #include "devserver_support.h"
 
-#include "schema.h"
 #include "comms/manuals.h"
 #include "services/offline_cache.h"
-#include "ui/shared/pdf/pdf_viewer.h"
+#include "store/schema.h"
 #include "ui/manuals/manuals_screen.h"
+#include "ui/shared/pdf/pdf_viewer.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"

@@ -4,10 +4,10 @@
 // map information over real HTTP.
 #include "devserver_support.h"
 #include "shell_test_support.h"
-#include "ui/shared/map/place_search.h"
 #include "ui/map/weather_service.h"
+#include "ui/shared/map/place_search.h"
 
-#include "schema.h"
+#include "store/schema.h"
 
 #include <gtest/gtest.h>
 

@@ -5,15 +5,15 @@
 #include "app_services_fixture.h"
 #include "today_fixture.h"
 
-#include "demo_weather.h"
+#include "demo/demo_weather.h"
 #include "model/lookups.h"
 #include "operations/duty_actions.h"
 #include "services/session.h"
+#include "ui/theme/display_theme.h"
 #include "ui/today/meteo_card.h"
 #include "ui/today/today_screen.h"
-#include "ui/widgets/message_bar.h"
-#include "ui/theme/display_theme.h"
 #include "ui/widgets/collapsible_section.h"
+#include "ui/widgets/message_bar.h"
 
 #include <QLabel>
 #include <QToolButton>

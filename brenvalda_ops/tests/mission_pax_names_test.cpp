@@ -1,18 +1,18 @@
 // Booked names of the line passengers on the Mission tab: the manifest paired by position with
 // the flight's load, fetched through the stand-in server only for those who may see it, asked
 // again only when the flight's bookings or check-in change.
-#include "booking_manifests.h"
 #include "devserver_support.h"
 #include "line/boarding_list.h"
 #include "model/lookups.h"
+#include "routes/booking_manifests.h"
+#include "services/api_client.h"
+#include "services/api_exception.h"
+#include "services/display_mode.h"
 #include "services/ui_prefs.h"
+#include "ui/booking/booking_format.h"
 #include "ui/mission/mission_screen.h"
 #include "ui/mission/passengers_section.h"
 #include "ui/mission/pax_names.h"
-#include "services/api_client.h"
-#include "services/api_exception.h"
-#include "ui/booking/booking_format.h"
-#include "services/display_mode.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/page_stack.h"

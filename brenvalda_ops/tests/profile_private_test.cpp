@@ -15,8 +15,8 @@
 #include "ui/widgets/list_entry.h"
 #include "ui_test_support.h"
 
-#include "record_store.h"
-#include "schema.h"
+#include "store/record_store.h"
+#include "store/schema.h"
 
 #include <QApplication>
 #include <QClipboard>

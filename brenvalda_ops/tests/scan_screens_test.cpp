@@ -2,18 +2,19 @@
 // photos chosen from files and their upload, the build's states, the room plan edited in the
 // floor-plan editor and saved, to a second device that sees the same scan, photos and rooms.
 #include "app_services_fixture.h"
-#include "record_store.h"
 #include "scan/room_edit_controller.h"
 #include "services/api_client.h"
 #include "services/repo.h"
+#include "services/scan_api.h"
 #include "services/session.h"
 #include "services/sync_service.h"
+#include "store/record_store.h"
 #include "support/message_log.h"
+#include "support/screen_harness.h"
 #include "ui/base/base_screen.h"
 #include "ui/base/scans/native_colmap.h"
 #include "ui/base/scans/photo_uploader.h"
 #include "ui/base/scans/room_plan_editor.h"
-#include "services/scan_api.h"
 #include "ui/base/scans/scan_capture_screen.h"
 #include "ui/base/scans/scan_detail_screen.h"
 #include "ui/base/scans/scan_photo_pager.h"
@@ -22,14 +23,13 @@
 #include "ui/people/card_scanner.h"
 #include "ui/shell/root_app.h"
 #include "ui/shell/shell_view.h"
+#include "ui/theme/screen_colours.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
-#include "ui/theme/screen_colours.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/zoom_pan_image.h"
-#include "support/screen_harness.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -3,13 +3,13 @@
 // there after a reload, a secret is shown only as stored, others are refused and the test
 // e-mail reaches the outbox.
 #include "devserver_support.h"
-#include "schema.h"
 #include "services/api_client.h"
-#include "ui/admin/server_group_card.h"
+#include "store/schema.h"
 #include "ui/admin/server_admin_body.h"
+#include "ui/admin/server_group_card.h"
 #include "ui/admin/server_settings_card.h"
-#include "ui/widgets/dialogs.h"
 #include "ui/widgets/collapsible_section.h"
+#include "ui/widgets/dialogs.h"
 #include "ui/widgets/toggle_switch.h"
 #include "ui_test_support.h"
 

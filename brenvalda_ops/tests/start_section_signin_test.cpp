@@ -8,7 +8,7 @@
 #include "ui/shell/root_app.h"
 #include "ui_test_support.h"
 
-#include "record_store.h"
+#include "store/record_store.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -3,12 +3,12 @@
 // dialog), adds a walk-in, sees everybody seated within the helicopter's limits, boards them and
 // closes the check-in; the crew's device then finds the same flight on its Duty tab with the
 // desk's figures, and the server refuses check-in changes from anyone but the desk.
-#include "booking_manifests.h"
 #include "devserver_support.h"
 #include "duty/tasking.h"
 #include "line/terminal_desk.h"
 #include "mb/mb_compute.h"
 #include "model/lookups.h"
+#include "routes/booking_manifests.h"
 #include "services/api_client.h"
 #include "services/api_exception.h"
 #include "services/ui_prefs.h"

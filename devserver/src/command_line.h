@@ -1,6 +1,6 @@
 #pragma once
 
-#include "demo_company.h"
+#include "demo/demo_company.h"
 
 #include <optional>
 #include <string>

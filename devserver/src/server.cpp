@@ -1,15 +1,15 @@
 #include "server.h"
 
-#include "activity_log.h"
-#include "backups.h"
-#include "http_routes.h"
-#include "read_filters.h"
-#include "record_store.h"
-#include "schema.h"
-#include "server_routes.h"
-#include "sync_exchange.h"
-#include "worker_pool.h"
-#include "write_rules.h"
+#include "http/http_routes.h"
+#include "http/worker_pool.h"
+#include "routes/server_routes.h"
+#include "rules/read_filters.h"
+#include "rules/write_rules.h"
+#include "store/activity_log.h"
+#include "store/backups.h"
+#include "store/record_store.h"
+#include "store/schema.h"
+#include "store/sync_exchange.h"
 
 #include <httplib.h>
 
@@ -101,9 +101,9 @@ void Server::addRoutes()
     addDutyCloseRoutes(*routes_, *this);
     addDocumentRoutes(*routes_, *this);
     addFormRoutes(*routes_, *this);
-    addMapRoutes(*routes_, *this);
+    addForecastRoutes(*routes_, *this);
     addRosterRoutes(*routes_, *this);
-    addMap14Routes(*routes_, *this);
+    addMapToolRoutes(*routes_, *this);
     addCallRoutes(*routes_, *this);
     addCourseRoutes(*routes_, *this);
     addScanRoutes(*routes_, *this);

@@ -2,12 +2,12 @@
 
 // The stand-in company server: the HTTP interface of docs/server-api.md over one SQLite file.
 
-#include "accounts.h"
-#include "database.h"
-#include "long_polls.h"
-#include "mail_outbox.h"
-#include "server_clock.h"
+#include "http/long_polls.h"
+#include "http/server_clock.h"
 #include "server_options.h"
+#include "store/accounts.h"
+#include "store/database.h"
+#include "store/mail_outbox.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "secrets.h"
-#include "sign_in_guard.h"
+#include "routes/sign_in_guard.h"
+#include "store/secrets.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The administration interface: full backups taken while devices write and restored into a
 // fresh server with the files kept beside the database, the audit log of accepted writes, and who may use the login and station calls.
-#include "activity_log.h"
-#include "backups.h"
 #include "server_fixture.h"
+#include "store/activity_log.h"
+#include "store/backups.h"
 #include "sync_device.h"
 
 #include <QDateTime>

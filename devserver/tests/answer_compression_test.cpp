@@ -1,7 +1,7 @@
-#include "answer_compression.h"
-#include "answer_pieces.h"
 #include "gzip_texts.h"
-#include "kept_blocks.h"
+#include "http/answer_compression.h"
+#include "http/answer_pieces.h"
+#include "http/kept_blocks.h"
 #include "server_fixture.h"
 
 #include <random>

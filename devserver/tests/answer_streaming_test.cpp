@@ -1,8 +1,8 @@
-#include "answer_compression.h"
-#include "answer_pieces.h"
 #include "gzip_texts.h"
-#include "http_error.h"
-#include "http_routes.h"
+#include "http/answer_compression.h"
+#include "http/answer_pieces.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
 #include "raw_connection.h"
 #include "server_fixture.h"
 

@@ -1,5 +1,5 @@
-#include "answer_text.h"
-#include "record_store.h"
+#include "http/answer_text.h"
+#include "store/record_store.h"
 
 #include <gtest/gtest.h>
 

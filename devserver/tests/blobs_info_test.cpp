@@ -1,7 +1,7 @@
 #include "server_fixture.h"
 
-#include "record_store.h"
-#include "secrets.h"
+#include "store/record_store.h"
+#include "store/secrets.h"
 #include "util/build_info.h"
 
 #include <filesystem>

@@ -1,8 +1,8 @@
-#include "booking_manifests.h"
-#include "demo_company.h"
+#include "demo/demo_company.h"
 #include "line/booking.h"
-#include "record_store.h"
+#include "routes/booking_manifests.h"
 #include "server_fixture.h"
+#include "store/record_store.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // chat call that ended is a message of its chat.
 
 #include "server_fixture.h"
-#include "store_lookup.h"
+#include "store/store_lookup.h"
 
 #include "comms/comms.h"
 

@@ -3,8 +3,8 @@
 // crew member changes nothing; paths outside a day folder are refused.
 #include "server_fixture.h"
 
-#include "record_store.h"
-#include "schema.h"
+#include "store/record_store.h"
+#include "store/schema.h"
 
 #include <httplib.h>
 

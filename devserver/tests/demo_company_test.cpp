@@ -2,12 +2,12 @@
 #include "sync_device.h"
 
 #include "command_line.h"
+#include "demo/demo_company.h"
 #include "demo/demo_context.h"
-#include "demo_company.h"
-#include "demo_weather.h"
-#include "read_filters.h"
-#include "store_lookup.h"
+#include "demo/demo_weather.h"
 #include "record_types_written.h"
+#include "rules/read_filters.h"
+#include "store/store_lookup.h"
 
 #include "comms/comms.h"
 #include "comms/comms_rules.h"

@@ -3,9 +3,9 @@
 // the hour.
 #include "seeded_demo.h"
 
+#include "demo/demo_company.h"
 #include "demo/demo_context.h"
-#include "demo_company.h"
-#include "record_store.h"
+#include "store/record_store.h"
 
 #include "comms/comms.h"
 #include "comms/comms_rules.h"

@@ -2,10 +2,10 @@
 // before they are read, sign-ins that take the same work whether or not the account exists,
 // and limits on repeated failures.
 
-#include "log_text.h"
+#include "http/log_text.h"
 #include "raw_connection.h"
+#include "routes/sign_in_guard.h"
 #include "server_fixture.h"
-#include "sign_in_guard.h"
 
 #include <algorithm>
 #include <chrono>

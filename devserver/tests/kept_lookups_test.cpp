@@ -1,15 +1,15 @@
 // What one answer's lookup read of the records serves the next answer while the records stay as
 // they were, and never once they change, nor across readers' rights.
 
-#include "activity_log.h"
-#include "long_polls.h"
-#include "read_filters.h"
-#include "record_store.h"
-#include "schema.h"
+#include "http/long_polls.h"
+#include "rules/read_filters.h"
+#include "rules/write_rules.h"
 #include "server_fixture.h"
-#include "store_lookup.h"
-#include "sync_exchange.h"
-#include "write_rules.h"
+#include "store/activity_log.h"
+#include "store/record_store.h"
+#include "store/schema.h"
+#include "store/store_lookup.h"
+#include "store/sync_exchange.h"
 
 #include "model/hlc.h"
 #include "model/patch_builder.h"

@@ -1,9 +1,9 @@
-#include "booking_manifests.h"
-#include "http_error.h"
-#include "line_bookings.h"
+#include "http/http_error.h"
 #include "line/booking.h"
-#include "record_store.h"
+#include "routes/booking_manifests.h"
+#include "routes/line_bookings.h"
 #include "server_fixture.h"
+#include "store/record_store.h"
 
 #include <gtest/gtest.h>
 

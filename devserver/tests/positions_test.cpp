@@ -2,7 +2,7 @@
 
 #include "sync_device.h"
 
-#include "activity_log.h"
+#include "store/activity_log.h"
 
 #include "flight/position_fusion.h"
 

@@ -1,5 +1,5 @@
-#include "http_error.h"
-#include "request_json.h"
+#include "http/http_error.h"
+#include "http/request_json.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // the writer is the person of their "user" record as stored, a patch is stamped by its writer
 // and merged into the stored record. Rule tables read as (who, what, expected refusal).
 
-#include "read_filters.h"
-#include "write_rules.h"
+#include "rules/read_filters.h"
+#include "rules/write_rules.h"
 
 #include "model/hlc.h"
 #include "model/memory_lookup.h"

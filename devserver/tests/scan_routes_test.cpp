@@ -3,8 +3,8 @@
 
 #include "server_fixture.h"
 
-#include "record_store.h"
 #include "scan/scan_model.h"
+#include "store/record_store.h"
 
 #include <httplib.h>
 

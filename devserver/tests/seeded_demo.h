@@ -5,7 +5,7 @@
 
 #include "server_fixture.h"
 
-#include "demo_company.h"
+#include "demo/demo_company.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 // A server on an ephemeral loopback port with a hand-driven clock, an in-memory database and
 // the cheapest password hash, plus a small JSON client over real HTTP.
 
-#include "record_store.h"
+#include "rules/write_rules.h"
 #include "server.h"
-#include "write_rules.h"
+#include "store/record_store.h"
 #include "util/json.h"
 
 #include <httplib.h>

@@ -1,4 +1,4 @@
-#include "base_map.h"
+#include "demo/base_map.h"
 #include "server_fixture.h"
 
 #include <QImage>

@@ -4,8 +4,8 @@
 // fetched. Who does no duty work is refused.
 #include "server_fixture.h"
 
-#include "demo_weather.h"
-#include "store_lookup.h"
+#include "demo/demo_weather.h"
+#include "store/store_lookup.h"
 
 #include "model/lookups.h"
 #include "model/meteo.h"

@@ -3,14 +3,14 @@
 #include "flight/flight_log.h"
 #include "personnel/authority.h"
 #include "personnel/paycheck.h"
-#include "read_filters.h"
+#include "rules/read_filters.h"
+#include "rules/write_rules.h"
 #include "safety/poll.h"
-#include "schema.h"
-#include "skills/training.h"
 #include "server_fixture.h"
+#include "skills/training.h"
+#include "store/schema.h"
+#include "store/sync_exchange.h"
 #include "sync_device.h"
-#include "sync_exchange.h"
-#include "write_rules.h"
 
 namespace DevServer::Testing {
 namespace WriteRightsTest {

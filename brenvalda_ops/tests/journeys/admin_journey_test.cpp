@@ -7,8 +7,8 @@
 #include "duty/duty_tasks.h"
 #include "model/helicopter.h"
 #include "model/lookups.h"
-#include "backups.h"
-#include "schema.h"
+#include "store/backups.h"
+#include "store/schema.h"
 
 #include <QCheckBox>
 #include <QLabel>

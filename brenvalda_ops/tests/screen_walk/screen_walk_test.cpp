@@ -6,7 +6,7 @@
 // screen must print no Qt warning; the navigation must reach every group at the smallest height. The walk leaves a contact sheet of every screen per
 // look and size in the screenshot folder, for a person to look over the whole program at once.
 #include "app_services_fixture.h"
-#include "demo_company.h"
+#include "demo/demo_company.h"
 #include "screen_walk/contact_sheet.h"
 #include "screen_walk/screen_checks.h"
 #include "services/flight_recorder.h"

@@ -7,7 +7,7 @@
 #include "demo/demo_areas.h"
 #include "demo/demo_media.h"
 
-#include "manual_files.h"
+#include "routes/manual_files.h"
 
 #include "duty/generic_mission.h"
 #include "model/duty.h"

@@ -1,4 +1,4 @@
-#include "base_map.h"
+#include "demo/base_map.h"
 
 #include "planning/italy_regions.h"
 #include "util/json.h"

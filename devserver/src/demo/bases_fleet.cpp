@@ -9,8 +9,8 @@
 #include "demo/demo_areas.h"
 #include "demo/demo_media.h"
 
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_routes.h"
 
 #include "comms/comms_rules.h"
 #include "duty/seating.h"

@@ -1,9 +1,9 @@
-#include "demo_company.h"
+#include "demo/demo_company.h"
 
 #include "demo/demo_areas.h"
-#include "record_store.h"
-#include "schema.h"
 #include "server.h"
+#include "store/record_store.h"
+#include "store/schema.h"
 
 namespace DevServer::DemoCompany {
 

@@ -1,9 +1,9 @@
 #include "demo/demo_context.h"
 
-#include "record_store.h"
 #include "server.h"
-#include "server_records.h"
-#include "sync_exchange.h"
+#include "store/record_store.h"
+#include "store/server_records.h"
+#include "store/sync_exchange.h"
 
 #include "model/hlc.h"
 #include "model/memory_lookup.h"

@@ -7,8 +7,8 @@
 // the server's own code (`writeAsServer`, `withDatabase`). What earlier areas wrote is read back
 // through `records()` with the core's lookups.
 
-#include "database.h"
-#include "demo_company.h"
+#include "demo/demo_company.h"
+#include "store/database.h"
 
 #include "model/field_changes.h"
 #include "model/ids.h"

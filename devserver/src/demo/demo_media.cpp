@@ -1,6 +1,6 @@
 #include "demo/demo_media.h"
 
-#include "blob_store.h"
+#include "store/blob_store.h"
 
 #include <QBuffer>
 #include <QImage>

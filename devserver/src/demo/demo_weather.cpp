@@ -1,6 +1,6 @@
-#include "demo_weather.h"
+#include "demo/demo_weather.h"
 
-#include "schema.h"
+#include "store/schema.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

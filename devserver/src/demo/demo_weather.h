@@ -5,7 +5,7 @@
 // and the journeys see a duty's briefing. Every text says it is demo data. Any other data set
 // has no weather source.
 
-#include "database.h"
+#include "store/database.h"
 
 #include "util/json.h"
 

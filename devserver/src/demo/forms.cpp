@@ -8,8 +8,8 @@
 #include "demo/demo_calendar.h"
 #include "demo/demo_duty.h"
 
-#include "day_close.h"
-#include "server_documents.h"
+#include "routes/day_close.h"
+#include "store/server_documents.h"
 
 #include "duty/duty_start.h"
 #include "flight/flight_log.h"

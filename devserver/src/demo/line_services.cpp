@@ -8,12 +8,14 @@
 
 #include "demo/demo_areas.h"
 
-#include "booking_manifests.h"
-#include "http_error.h"
-#include "line_bookings.h"
+#include "http/http_error.h"
+#include "routes/booking_manifests.h"
+#include "routes/line_bookings.h"
 #include "server.h"
 
+#include "duty/duty_start.h"
 #include "duty/preset_route.h"
+#include "duty/tasking.h"
 #include "flight/flight_log.h"
 #include "line/booking.h"
 #include "line/line_plan.h"
@@ -25,11 +27,9 @@
 #include "line/planned_links.h"
 #include "line/terminal_desk.h"
 #include "line/website.h"
-#include "duty/duty_start.h"
-#include "model/roster.h"
-#include "duty/tasking.h"
 #include "model/landing_site.h"
 #include "model/leg.h"
+#include "model/roster.h"
 #include "util/dates.h"
 
 #include <QTimeZone>

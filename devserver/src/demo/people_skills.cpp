@@ -4,10 +4,10 @@
 
 #include "demo/demo_areas.h"
 #include "demo/demo_media.h"
-#include "id_cards.h"
+#include "routes/id_cards.h"
 
-#include "personnel/card_scan.h"
 #include "card_pictures.h"
+#include "personnel/card_scan.h"
 
 #include "model/custom_group.h"
 #include "personnel/codice_fiscale.h"

@@ -5,7 +5,7 @@
 #include "demo/demo_areas.h"
 #include "demo/demo_media.h"
 
-#include "building_scans.h"
+#include "routes/building_scans.h"
 
 #include <vector>
 

@@ -5,8 +5,8 @@
 #include "demo/demo_areas.h"
 #include "demo/demo_duty.h"
 
-#include "demo_weather.h"
-#include "server_documents.h"
+#include "demo/demo_weather.h"
+#include "store/server_documents.h"
 
 #include "model/activity.h"
 #include "model/duty.h"

@@ -1,6 +1,6 @@
-#include "answer_compression.h"
+#include "http/answer_compression.h"
 
-#include "kept_blocks.h"
+#include "http/kept_blocks.h"
 
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>

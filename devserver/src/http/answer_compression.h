@@ -5,7 +5,7 @@
 // as zlib's fastest level, at about its size). Brotli at its default quality spends far more
 // time than the transfer it saves.
 
-#include "answer_pieces.h"
+#include "http/answer_pieces.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "answer_pieces.h"
+#include "http/answer_pieces.h"
 
 #include <algorithm>
 #include <utility>

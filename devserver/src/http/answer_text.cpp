@@ -1,4 +1,4 @@
-#include "answer_text.h"
+#include "http/answer_text.h"
 
 #include "model/checksum.h"
 

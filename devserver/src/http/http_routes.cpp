@@ -1,9 +1,9 @@
-#include "http_routes.h"
+#include "http/http_routes.h"
 
-#include "answer_compression.h"
-#include "http_error.h"
-#include "log_text.h"
-#include "request_json.h"
+#include "http/answer_compression.h"
+#include "http/http_error.h"
+#include "http/log_text.h"
+#include "http/request_json.h"
 
 #include <httplib.h>
 

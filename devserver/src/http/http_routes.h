@@ -3,8 +3,8 @@
 // A thin layer over cpp-httplib: handlers see a parsed request with its caller and give a
 // reply; refusals are thrown as HttpError and answered as {"error": …}.
 
-#include "accounts.h"
-#include "answer_pieces.h"
+#include "http/answer_pieces.h"
+#include "store/accounts.h"
 #include "util/json.h"
 
 #include <algorithm>

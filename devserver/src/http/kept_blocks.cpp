@@ -1,4 +1,4 @@
-#include "kept_blocks.h"
+#include "http/kept_blocks.h"
 
 #include <isa-l/crc.h>
 

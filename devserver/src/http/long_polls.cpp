@@ -1,6 +1,6 @@
-#include "long_polls.h"
+#include "http/long_polls.h"
 
-#include "secrets.h"
+#include "store/secrets.h"
 
 #include "model/json_members.h"
 

@@ -4,8 +4,8 @@
 // Each answers at once when something happened after the caller's cursor, else waits in its
 // room until something does or the time limit passes.
 
+#include "http/wait_room.h"
 #include "util/json.h"
-#include "wait_room.h"
 
 #include <cstdint>
 #include <deque>

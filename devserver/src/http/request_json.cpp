@@ -1,6 +1,6 @@
-#include "request_json.h"
+#include "http/request_json.h"
 
-#include "http_error.h"
+#include "http/http_error.h"
 
 #include "model/json_members.h"
 

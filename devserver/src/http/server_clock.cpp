@@ -1,4 +1,4 @@
-#include "server_clock.h"
+#include "http/server_clock.h"
 
 #include <algorithm>
 #include <chrono>

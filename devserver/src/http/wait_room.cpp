@@ -1,4 +1,4 @@
-#include "wait_room.h"
+#include "http/wait_room.h"
 
 namespace DevServer {
 

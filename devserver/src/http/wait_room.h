@@ -4,7 +4,7 @@
 // leaves when its condition holds, when its deadline passes on the clock, or when the room
 // closes at shutdown.
 
-#include "server_clock.h"
+#include "http/server_clock.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,8 +1,8 @@
-#include "admin_access.h"
+#include "routes/admin_access.h"
 
-#include "http_error.h"
-#include "mail_outbox.h"
-#include "record_store.h"
+#include "http/http_error.h"
+#include "store/mail_outbox.h"
+#include "store/record_store.h"
 
 namespace DevServer::AdminAccess {
 

@@ -3,8 +3,8 @@
 // Who may call the administration routes: the signed-in caller's own "user" record, active,
 // read from the stored records and never from the request.
 
-#include "database.h"
-#include "http_routes.h"
+#include "http/http_routes.h"
+#include "store/database.h"
 
 #include "model/person.h"
 

@@ -1,4 +1,4 @@
-#include "booking_manifests.h"
+#include "routes/booking_manifests.h"
 
 namespace DevServer::BookingManifests {
 

@@ -4,7 +4,7 @@
 // documents of each flight, kept as the booking side sends them. The records of the line
 // flights carry only the counters.
 
-#include "database.h"
+#include "store/database.h"
 #include "util/json.h"
 
 #include <optional>

@@ -4,7 +4,7 @@
 // and …/local-done), called by those routes and by the demo company. Each checks the writer's
 // right and the scan's state, and throws HttpError with the refusal.
 
-#include "database.h"
+#include "store/database.h"
 
 #include "scan/building_scan.h"
 

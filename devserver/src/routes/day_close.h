@@ -3,7 +3,7 @@
 // Closing or clearing the data of one day (POST /api/office/purge-day), for the route and for
 // the demo's crews, who close their past days the same way.
 
-#include "database.h"
+#include "store/database.h"
 
 #include "forms/day_purge.h"
 #include "model/person.h"

@@ -4,7 +4,7 @@
 // /api/id-card/me/number), called by those routes and by the demo company. Each throws
 // HttpError with the refusal.
 
-#include "database.h"
+#include "store/database.h"
 
 #include <string>
 

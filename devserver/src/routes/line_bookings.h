@@ -4,7 +4,7 @@
 // office or by the passengers on the website), the identity documents' bytes, and which
 // bookings a flight's move or cancellation touched (the only ones its notice mail may reach).
 
-#include "database.h"
+#include "store/database.h"
 
 #include "util/json.h"
 

@@ -4,7 +4,7 @@
 // …/approval), called by those routes and by the demo company. Each checks the point and that
 // the writer manages the manuals, and throws HttpError with the refusal.
 
-#include "database.h"
+#include "store/database.h"
 
 #include "util/json.h"
 

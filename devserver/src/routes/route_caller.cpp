@@ -1,6 +1,6 @@
-#include "route_caller.h"
+#include "routes/route_caller.h"
 
-#include "http_error.h"
+#include "http/http_error.h"
 
 namespace DevServer {
 

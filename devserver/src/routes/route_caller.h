@@ -3,7 +3,7 @@
 // Who calls a route, as the routes' rights read it: the person of the signed-in user's live
 // "user" record, decided with the same rule functions of the core that the screens use.
 
-#include "http_routes.h"
+#include "http/http_routes.h"
 
 #include "model/person.h"
 #include "model/record_lookup.h"

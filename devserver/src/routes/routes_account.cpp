@@ -1,13 +1,13 @@
 // Sign-in by password, by link and by e-mailed link; password change; the user's sessions.
 
-#include "admin_access.h"
-#include "http_error.h"
-#include "http_routes.h"
-#include "request_json.h"
-#include "secrets.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "http/request_json.h"
+#include "routes/admin_access.h"
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_records.h"
-#include "server_routes.h"
+#include "store/secrets.h"
+#include "store/server_records.h"
 
 #include "model/person.h"
 

@@ -3,16 +3,16 @@
 // the server group (GET /api/admin/cluster, POST /api/admin/cluster/pair-code) and the
 // activity log (GET /api/admin/activity). Rights are read from the caller's stored record.
 
-#include "activity_log.h"
-#include "admin_access.h"
-#include "http_error.h"
-#include "http_routes.h"
-#include "record_store.h"
-#include "request_json.h"
-#include "secrets.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "http/request_json.h"
+#include "routes/admin_access.h"
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_records.h"
-#include "server_routes.h"
+#include "store/activity_log.h"
+#include "store/record_store.h"
+#include "store/secrets.h"
+#include "store/server_records.h"
 
 #include "model/admin_rules.h"
 #include "model/people_rules.h"

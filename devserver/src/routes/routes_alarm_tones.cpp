@@ -3,13 +3,13 @@
 // replace a tone or put it back, GET /api/alarm-tones/<id> gives the file a tone plays: the
 // company's, or the built-in sound.
 
-#include "http_error.h"
-#include "route_caller.h"
-#include "http_routes.h"
-#include "schema.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "routes/route_caller.h"
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_routes.h"
-#include "store_lookup.h"
+#include "store/schema.h"
+#include "store/store_lookup.h"
 
 #include "duty/alarm_tones.h"
 #include "model/access.h"

@@ -1,15 +1,15 @@
 // Crew alarms: GET /api/alarms?dutyId= (a duty's alarms and who listens), POST /api/alarms
 // (raise one for a duty's crew), POST /api/alarms/<id>/ack (a recipient answers) and
 // POST /api/alarms/<id>/cancel (the sender or a people manager stops it). The alarms wait
-// room (routes_polls.cpp) relays them to the devices.
+// room (routes_long_polls.cpp) relays them to the devices.
 
-#include "http_error.h"
-#include "route_caller.h"
-#include "http_routes.h"
-#include "request_json.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "http/request_json.h"
+#include "routes/route_caller.h"
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_routes.h"
-#include "store_lookup.h"
+#include "store/store_lookup.h"
 
 #include "comms/alarm.h"
 #include "comms/comms.h"

@@ -4,14 +4,14 @@
 // stand-in delivers into its mail outbox (the PDF beside it in "pec/" of the data directory)
 // and stamps "sentAt", "sentBy" and "sentTo" on the request, which the devices then sync.
 
-#include "http_error.h"
-#include "route_caller.h"
-#include "http_routes.h"
-#include "schema.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "routes/route_caller.h"
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_records.h"
-#include "server_routes.h"
-#include "store_lookup.h"
+#include "store/schema.h"
+#include "store/server_records.h"
+#include "store/store_lookup.h"
 
 #include "model/access.h"
 #include "model/lookups.h"

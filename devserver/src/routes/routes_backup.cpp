@@ -4,16 +4,16 @@
 // them; the state of the last backup and of the last copy saved away reaches the devices as
 // "backup:status".
 
-#include "activity_log.h"
-#include "admin_access.h"
-#include "backups.h"
-#include "http_error.h"
-#include "http_routes.h"
-#include "request_json.h"
-#include "secrets.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "http/request_json.h"
+#include "routes/admin_access.h"
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_records.h"
-#include "server_routes.h"
+#include "store/activity_log.h"
+#include "store/backups.h"
+#include "store/secrets.h"
+#include "store/server_records.h"
 
 #include "model/access.h"
 #include "model/backup_status.h"

@@ -1,15 +1,15 @@
 // Blobs: bytes stored under their SHA-256, uploaded by the synchronisation and read by id.
 
-#include "blob_store.h"
-#include "http_error.h"
-#include "http_routes.h"
-#include "read_filters.h"
-#include "route_caller.h"
-#include "request_json.h"
-#include "secrets.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "http/request_json.h"
+#include "routes/route_caller.h"
+#include "routes/server_routes.h"
+#include "rules/read_filters.h"
 #include "server.h"
-#include "server_routes.h"
-#include "store_lookup.h"
+#include "store/blob_store.h"
+#include "store/secrets.h"
+#include "store/store_lookup.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -1,12 +1,12 @@
 // The booking service: the passenger manifest of a line flight, for those who may see it.
 
-#include "booking_manifests.h"
-#include "route_caller.h"
-#include "http_error.h"
-#include "http_routes.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "routes/booking_manifests.h"
+#include "routes/route_caller.h"
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_routes.h"
-#include "store_lookup.h"
+#include "store/store_lookup.h"
 
 #include "line/booking.h"
 #include "model/person.h"

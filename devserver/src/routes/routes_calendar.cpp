@@ -5,13 +5,13 @@
 // The secret is never stored: the server keeps a random key, the secret is an HMAC of that key
 // over the person and a generation number, and the lookup goes by the secret's digest.
 
-#include "http_error.h"
-#include "http_routes.h"
-#include "schema.h"
-#include "secrets.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_routes.h"
-#include "store_lookup.h"
+#include "store/schema.h"
+#include "store/secrets.h"
+#include "store/store_lookup.h"
 
 #include "model/base.h"
 #include "model/lookups.h"

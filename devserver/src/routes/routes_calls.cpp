@@ -1,19 +1,19 @@
 // Voice and video calls: POST /api/calls/start, and POST /api/calls/<id>/<action> for join,
 // decline, leave, speaker and signal. The server keeps the calls and relays the devices'
-// connection set-up messages; the calls wait room (routes_polls.cpp) carries the events. A
+// connection set-up messages; the calls wait room (routes_long_polls.cpp) carries the events. A
 // chat call that ends is recorded in its chat as a message of kind call.
 // Only the people a call rings or invites may join or decline it, only a device in the call
 // may send its signals, and a signal goes only to another device of the same call.
 
-#include "http_error.h"
-#include "route_caller.h"
-#include "http_routes.h"
-#include "request_json.h"
-#include "secrets.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "http/request_json.h"
+#include "routes/route_caller.h"
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_records.h"
-#include "server_routes.h"
-#include "store_lookup.h"
+#include "store/secrets.h"
+#include "store/server_records.h"
+#include "store/store_lookup.h"
 
 #include "comms/comms.h"
 #include "comms/comms_rules.h"

@@ -2,14 +2,14 @@
 // Creators only. Secret settings never leave the server: answers carry them as empty texts
 // and list which of them hold a value; an empty secret in a save keeps the stored one.
 
-#include "activity_log.h"
-#include "admin_access.h"
-#include "http_error.h"
-#include "http_routes.h"
-#include "request_json.h"
-#include "schema.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "http/request_json.h"
+#include "routes/admin_access.h"
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_routes.h"
+#include "store/activity_log.h"
+#include "store/schema.h"
 
 #include <set>
 

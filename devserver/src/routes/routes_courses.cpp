@@ -3,13 +3,13 @@
 // names the address of a person's certificate. The single sign-on with the partner is the real
 // server's business; what the client relies on is the answer's "url" and "path".
 
-#include "http_error.h"
-#include "route_caller.h"
-#include "http_routes.h"
-#include "request_json.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "http/request_json.h"
+#include "routes/route_caller.h"
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_routes.h"
-#include "store_lookup.h"
+#include "store/store_lookup.h"
 
 #include "model/access.h"
 #include "model/lookups.h"

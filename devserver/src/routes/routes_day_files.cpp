@@ -5,14 +5,14 @@
 // office (and administrators) change the store. No record is written: the files are listed
 // beside the documents' own.
 
-#include "http_error.h"
-#include "route_caller.h"
-#include "http_routes.h"
-#include "schema.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "routes/route_caller.h"
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_documents.h"
-#include "server_routes.h"
-#include "store_lookup.h"
+#include "store/schema.h"
+#include "store/server_documents.h"
+#include "store/store_lookup.h"
 
 #include "forms/document_rights.h"
 #include "model/person.h"

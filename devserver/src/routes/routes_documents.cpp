@@ -1,13 +1,13 @@
 // The documents of the day folders: GET /api/files?path=<day folder> (the files of that folder
 // the caller may open, its documents' and those added by hand). The purge of a day is the Duty tab's POST /api/office/purge-day.
 
-#include "admin_access.h"
-#include "http_error.h"
-#include "http_routes.h"
-#include "record_store.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "routes/admin_access.h"
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_routes.h"
-#include "store_lookup.h"
+#include "store/record_store.h"
+#include "store/store_lookup.h"
 
 #include "forms/day_purge.h"
 #include "model/person.h"

@@ -1,9 +1,9 @@
 // GET /v1/forecast: a stand-in for the public forecast service's current sea-level pressure,
 // answering the map's grid query (comma-joined "latitude" and "longitude") from a fixed field
 // with one high over the Alps and one low west of Scotland, so that tests see real centres.
-#include "http_error.h"
-#include "http_routes.h"
-#include "server_routes.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "routes/server_routes.h"
 #include "util/json.h"
 
 #include <cmath>
@@ -41,7 +41,7 @@ double forecastPressure(double lat, double lon)
 
 } // namespace
 
-void addMapRoutes(Routes& routes, Server& /*server*/)
+void addForecastRoutes(Routes& routes, Server& /*server*/)
 {
     routes.get("/v1/forecast", Access::open, [](const Request& request) {
         if (request.query("current") != "pressure_msl") throw HttpError(400, "Only current=pressure_msl is served");

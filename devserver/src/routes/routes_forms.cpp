@@ -5,16 +5,16 @@
 // fetched. Both are records the server writes itself, so they reach every device by
 // synchronisation.
 
-#include "http_error.h"
-#include "route_caller.h"
-#include "http_routes.h"
-#include "request_json.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "http/request_json.h"
+#include "http/server_clock.h"
+#include "routes/route_caller.h"
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_clock.h"
-#include "server_documents.h"
-#include "server_records.h"
-#include "server_routes.h"
-#include "store_lookup.h"
+#include "store/server_documents.h"
+#include "store/server_records.h"
+#include "store/store_lookup.h"
 
 #include "duty/duty_rules.h"
 #include "model/activity.h"

@@ -7,14 +7,14 @@
 // What a card says is read off its photo by the text recogniser and the card reader of the
 // program itself, outside the database lock (reading a photo takes a good part of a second).
 
-#include "http_error.h"
-#include "route_caller.h"
-#include "http_routes.h"
-#include "id_cards.h"
-#include "schema.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "routes/id_cards.h"
+#include "routes/route_caller.h"
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_routes.h"
-#include "store_lookup.h"
+#include "store/schema.h"
+#include "store/store_lookup.h"
 
 #include "line/terminal.h"
 #include "model/access.h"

@@ -1,10 +1,10 @@
 // GET /api/info, the update descriptor and the update packages.
 
-#include "http_error.h"
-#include "http_routes.h"
-#include "schema.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_routes.h"
+#include "store/schema.h"
 
 #include "model/json_members.h"
 #include "util/build_info.h"

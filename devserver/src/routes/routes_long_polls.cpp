@@ -1,9 +1,9 @@
 // The long polls: chat changes, alarms and call events.
 
-#include "http_error.h"
-#include "http_routes.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_routes.h"
 
 #include <charconv>
 

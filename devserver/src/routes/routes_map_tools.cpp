@@ -4,12 +4,12 @@
 // and navigation aids of the served area (GET /api/aero), and webcams near a point
 // (GET /api/webcams, offered once an administrator set the webcam service up).
 
-#include "http_error.h"
-#include "http_routes.h"
-#include "schema.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_routes.h"
-#include "store_lookup.h"
+#include "store/schema.h"
+#include "store/store_lookup.h"
 
 #include "flight/flight_log.h"
 #include "model/base_places.h"
@@ -26,7 +26,7 @@ namespace DevServer {
 
 namespace {
 
-struct Map14Place {
+struct MapToolPlace {
     std::string name;
     std::string display;
     std::string address;
@@ -36,9 +36,9 @@ struct Map14Place {
     double lon = 0;
 };
 
-const std::vector<Map14Place>& map14Towns()
+const std::vector<MapToolPlace>& mapToolTowns()
 {
-    static const std::vector<Map14Place> towns{
+    static const std::vector<MapToolPlace> towns{
         {"Napoli", "Napoli, Campania, Italia", "Piazza del Plebiscito", "Napoli", "Italia", 40.8359, 14.2488},
         {"Salerno", "Salerno, Campania, Italia", "Piazza della Libert\xc3\xa0", "Salerno", "Italia", 40.6758, 14.7533},
         {"Caserta", "Caserta, Campania, Italia", "Piazza Carlo di Borbone", "Caserta", "Italia", 41.0723, 14.3311},
@@ -53,7 +53,7 @@ const std::vector<Map14Place>& map14Towns()
     return towns;
 }
 
-struct Map14Aerodrome {
+struct MapToolAerodrome {
     const char* ident;
     const char* icao;
     const char* name;
@@ -63,9 +63,9 @@ struct Map14Aerodrome {
     double mhz;
 };
 
-const std::vector<Map14Aerodrome>& map14Aerodromes()
+const std::vector<MapToolAerodrome>& mapToolAerodromes()
 {
-    static const std::vector<Map14Aerodrome> table{
+    static const std::vector<MapToolAerodrome> table{
         {"LIRN", "LIRN", "Napoli Capodichino", "large_airport", 40.8860, 14.2908, 294, "TWR", 118.5},
         {"LIRI", "LIRI", "Salerno Costa d'Amalfi", "medium_airport", 40.6203, 14.9117, 119, "TWR", 119.3},
         {"LICC", "LICC", "Catania Fontanarossa", "large_airport", 37.4668, 15.0664, 39, "TWR", 118.7},
@@ -76,7 +76,7 @@ const std::vector<Map14Aerodrome>& map14Aerodromes()
     return table;
 }
 
-double map14Number(const Request& request, const std::string& key, bool required)
+double mapToolNumber(const Request& request, const std::string& key, bool required)
 {
     const std::string text = request.query(key);
     if (text.empty()) {
@@ -94,17 +94,17 @@ double map14Number(const Request& request, const std::string& key, bool required
     return v;
 }
 
-void map14CheckPoint(double lat, double lon)
+void mapToolCheckPoint(double lat, double lon)
 {
     if (std::abs(lat) > 90 || std::abs(lon) > 180) throw badRequest("Position out of range");
 }
 
-std::string map14Lower(const std::string& text) { return QString::fromStdString(text).toLower().toStdString(); }
+std::string mapToolLower(const std::string& text) { return QString::fromStdString(text).toLower().toStdString(); }
 
 // The towns and the company's bases and open landing sites, as places.
-std::vector<Map14Place> map14Gazetteer(Server& server)
+std::vector<MapToolPlace> mapToolGazetteer(Server& server)
 {
-    std::vector<Map14Place> places = map14Towns();
+    std::vector<MapToolPlace> places = mapToolTowns();
     auto db = server.database().lock();
     StoreLookup lookup(db);
     for (const Base& base : Lookups::bases(lookup))
@@ -117,13 +117,13 @@ std::vector<Map14Place> map14Gazetteer(Server& server)
     return places;
 }
 
-JsonObject map14PlaceJson(const Map14Place& p)
+JsonObject mapToolPlaceJson(const MapToolPlace& p)
 {
     return JsonObject{{"name", p.name}, {"display", p.display}, {"address", p.address}, {"city", p.city},
                       {"country", p.country}, {"lat", p.lat}, {"lon", p.lon}};
 }
 
-std::string map14ConfigText(Server& server, const std::string& section, const std::string& key)
+std::string mapToolConfigText(Server& server, const std::string& section, const std::string& key)
 {
     auto db = server.database().lock();
     const std::optional<std::string> text = readMeta(db, "config");
@@ -135,7 +135,7 @@ std::string map14ConfigText(Server& server, const std::string& section, const st
 
 } // namespace
 
-void addMap14Routes(Routes& routes, Server& server)
+void addMapToolRoutes(Routes& routes, Server& server)
 {
     routes.get("/api/maps/info", Access::signedIn, [](const Request&) {
         // Vector tiles come from the batch route of the offline packs; no elevation source here.
@@ -145,23 +145,23 @@ void addMap14Routes(Routes& routes, Server& server)
 
     // Matches by name, name start before name part; near the given centre first.
     routes.get("/api/geocode", Access::signedIn, [&server](const Request& request) {
-        const std::string q = map14Lower(QString::fromStdString(request.query("q")).trimmed().toStdString());
+        const std::string q = mapToolLower(QString::fromStdString(request.query("q")).trimmed().toStdString());
         if (q.empty()) throw badRequest("Missing q");
         if (q.size() > 200) throw badRequest("q too long");
-        const double lat = map14Number(request, "lat", false);
-        const double lon = map14Number(request, "lon", false);
+        const double lat = mapToolNumber(request, "lat", false);
+        const double lon = mapToolNumber(request, "lon", false);
         const bool centred = !std::isnan(lat) && !std::isnan(lon);
-        if (centred) map14CheckPoint(lat, lon);
+        if (centred) mapToolCheckPoint(lat, lon);
         struct Ranked {
             int rank;
             double metres;
-            Map14Place place;
+            MapToolPlace place;
         };
         std::vector<Ranked> found;
-        for (const Map14Place& p : map14Gazetteer(server)) {
-            const std::string name = map14Lower(p.name);
+        for (const MapToolPlace& p : mapToolGazetteer(server)) {
+            const std::string name = mapToolLower(p.name);
             const std::size_t at = name.find(q);
-            if (at == std::string::npos && map14Lower(p.display).find(q) == std::string::npos) continue;
+            if (at == std::string::npos && mapToolLower(p.display).find(q) == std::string::npos) continue;
             const int rank = at == 0 ? 0 : at != std::string::npos ? 1 : 2;
             found.push_back({rank, centred ? distanceMetres({lat, lon}, {p.lat, p.lon}) : 0.0, p});
         }
@@ -169,31 +169,31 @@ void addMap14Routes(Routes& routes, Server& server)
             return a.rank != b.rank ? a.rank < b.rank : a.metres < b.metres;
         });
         JsonArray places;
-        for (std::size_t i = 0; i < found.size() && i < 10; ++i) places.push_back(map14PlaceJson(found[i].place));
+        for (std::size_t i = 0; i < found.size() && i < 10; ++i) places.push_back(mapToolPlaceJson(found[i].place));
         return Reply::json(JsonObject{{"places", std::move(places)}});
     });
 
     // The nearest place within 30 km; "place" null when there is none.
     routes.get("/api/geocode/reverse", Access::signedIn, [](const Request& request) {
-        const double lat = map14Number(request, "lat", true);
-        const double lon = map14Number(request, "lon", true);
-        map14CheckPoint(lat, lon);
-        const Map14Place* best = nullptr;
+        const double lat = mapToolNumber(request, "lat", true);
+        const double lon = mapToolNumber(request, "lon", true);
+        mapToolCheckPoint(lat, lon);
+        const MapToolPlace* best = nullptr;
         double bestMetres = 30'000;
-        const std::vector<Map14Place> places = map14Towns();
-        for (const Map14Place& p : places) {
+        const std::vector<MapToolPlace> places = mapToolTowns();
+        for (const MapToolPlace& p : places) {
             const double d = distanceMetres({lat, lon}, {p.lat, p.lon});
             if (d <= bestMetres) {
                 bestMetres = d;
                 best = &p;
             }
         }
-        return Reply::json(JsonObject{{"place", best ? Json(map14PlaceJson(*best)) : Json()}});
+        return Reply::json(JsonObject{{"place", best ? Json(mapToolPlaceJson(*best)) : Json()}});
     });
 
     routes.get("/api/aero", Access::signedIn, [](const Request&) {
         JsonArray airports;
-        for (const Map14Aerodrome& a : map14Aerodromes()) {
+        for (const MapToolAerodrome& a : mapToolAerodromes()) {
             JsonArray freqs;
             if (a.freqDescription) freqs.push_back(JsonObject{{"description", a.freqDescription}, {"mhz", a.mhz}, {"type", a.freqDescription}});
             airports.push_back(JsonObject{{"ident", a.ident}, {"icao", a.icao}, {"name", a.name}, {"type", a.type},
@@ -209,12 +209,12 @@ void addMap14Routes(Routes& routes, Server& server)
     });
 
     routes.get("/api/webcams", Access::signedIn, [&server](const Request& request) {
-        const double lat = map14Number(request, "lat", true);
-        const double lon = map14Number(request, "lon", true);
-        map14CheckPoint(lat, lon);
-        const double km = map14Number(request, "km", true);
+        const double lat = mapToolNumber(request, "lat", true);
+        const double lon = mapToolNumber(request, "lon", true);
+        mapToolCheckPoint(lat, lon);
+        const double km = mapToolNumber(request, "km", true);
         if (km < 5 || km > 250) throw badRequest("km must be 5 to 250");
-        if (map14ConfigText(server, "webcams", "windyKey").empty())
+        if (mapToolConfigText(server, "webcams", "windyKey").empty())
             return Reply::json(JsonObject{{"webcams", JsonArray{}}, {"setup", false}});
         struct Cam {
             const char* id;

@@ -3,11 +3,11 @@
 // "boundaries", "places" and "regions"); a tile that nothing reaches is answered as an empty
 // tile. This stand-in has no elevation source, so every "terrain" tile is answered as missing.
 
-#include "base_map.h"
-#include "http_error.h"
-#include "http_routes.h"
+#include "demo/base_map.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_routes.h"
 #include "util/json.h"
 
 namespace DevServer {

@@ -2,14 +2,14 @@
 // POST .../rotate, .../sync and GET .../sheet. Creators only. Partners live in a table of the
 // server, never in shared records: API keys stay on the server, client secrets only as digests.
 
-#include "activity_log.h"
-#include "admin_access.h"
-#include "http_error.h"
-#include "http_routes.h"
-#include "request_json.h"
-#include "secrets.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "http/request_json.h"
+#include "routes/admin_access.h"
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_routes.h"
+#include "store/activity_log.h"
+#include "store/secrets.h"
 
 #include <QRegularExpression>
 #include <QString>

@@ -1,12 +1,12 @@
 // Paychecks: the PDF of an accepted month, made on request from the stored records in the
 // company layout of the monthly statement, for its owner and for reviewers only.
 
-#include "http_error.h"
-#include "route_caller.h"
-#include "http_routes.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "routes/route_caller.h"
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_routes.h"
-#include "store_lookup.h"
+#include "store/store_lookup.h"
 
 #include "model/lookups.h"
 #include "model/person.h"

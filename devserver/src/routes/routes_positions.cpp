@@ -4,13 +4,13 @@
 // short-lived ticket for one folder instead of the session token, and the list of the documents' day
 // folders with a ticket of its own.
 
-#include "activity_log.h"
-#include "http_error.h"
-#include "http_routes.h"
-#include "secrets.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_routes.h"
-#include "store_lookup.h"
+#include "store/activity_log.h"
+#include "store/secrets.h"
+#include "store/store_lookup.h"
 
 #include "flight/flight_folders.h"
 #include "flight/flight_log.h"

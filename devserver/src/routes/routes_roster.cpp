@@ -2,14 +2,14 @@
 // writes the draft "rosterDraft:current" (replacing a waiting one), which reaches the planners by
 // synchronisation. Only holders of managePeople may ask.
 
-#include "http_error.h"
-#include "route_caller.h"
-#include "http_routes.h"
-#include "request_json.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "http/request_json.h"
+#include "routes/route_caller.h"
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_records.h"
-#include "server_routes.h"
-#include "store_lookup.h"
+#include "store/server_records.h"
+#include "store/store_lookup.h"
 
 #include "model/access.h"
 #include "model/person.h"

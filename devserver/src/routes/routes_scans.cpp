@@ -4,15 +4,15 @@
 // Builds run on a person's computer report their progress, results and end instead.
 // Reading needs a sign-in; every change needs the base management right.
 
-#include "building_scans.h"
-#include "http_error.h"
-#include "route_caller.h"
-#include "http_routes.h"
-#include "request_json.h"
-#include "secrets.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "http/request_json.h"
+#include "routes/building_scans.h"
+#include "routes/route_caller.h"
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_routes.h"
-#include "store_lookup.h"
+#include "store/secrets.h"
+#include "store/store_lookup.h"
 
 #include "model/access.h"
 #include "model/json_members.h"

@@ -1,13 +1,13 @@
 // Stays: the booking e-mail of a hotel, sent by the server.
 
-#include "http_error.h"
-#include "route_caller.h"
-#include "http_routes.h"
-#include "mail_outbox.h"
-#include "request_json.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "http/request_json.h"
+#include "routes/route_caller.h"
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_routes.h"
-#include "store_lookup.h"
+#include "store/mail_outbox.h"
+#include "store/store_lookup.h"
 
 #include "model/person.h"
 #include "travel/stay.h"

@@ -1,9 +1,9 @@
 // POST /api/sync.
 
-#include "http_routes.h"
+#include "http/http_routes.h"
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_routes.h"
-#include "sync_exchange.h"
+#include "store/sync_exchange.h"
 
 namespace DevServer {
 

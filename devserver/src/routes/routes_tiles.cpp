@@ -3,11 +3,11 @@
 // outlines), so that a first run shows a map without the internet. GET /api/positions: the fleet tracking answer, with no tracking
 // feed behind this stand-in.
 
-#include "base_map.h"
-#include "http_error.h"
-#include "http_routes.h"
+#include "demo/base_map.h"
+#include "http/http_error.h"
+#include "http/http_routes.h"
+#include "routes/server_routes.h"
 #include "server.h"
-#include "server_routes.h"
 
 #include <QBuffer>
 #include <QFont>

@@ -49,11 +49,11 @@ void addDocumentRoutes(Routes& routes, Server& server);
 QStringList liveDocumentPaths(Server& server);
 void addFormRoutes(Routes& routes, Server& server);
 // Map: the forecast stand-in of the pressure centres.
-void addMapRoutes(Routes& routes, Server& server);
+void addForecastRoutes(Routes& routes, Server& server);
 // The automatic roster.
 void addRosterRoutes(Routes& routes, Server& server);
 // Map tools: offline map information, place search, aerodromes and webcams.
-void addMap14Routes(Routes& routes, Server& server);
+void addMapToolRoutes(Routes& routes, Server& server);
 // Calls: starting them, their actions and the relay of their connection set-up.
 void addCallRoutes(Routes& routes, Server& server);
 // Skills and courses: partner course launch and certificate links.

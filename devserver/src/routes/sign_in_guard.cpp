@@ -1,4 +1,4 @@
-#include "sign_in_guard.h"
+#include "routes/sign_in_guard.h"
 
 #include <algorithm>
 #include <cctype>

@@ -5,7 +5,7 @@
 // quiet for a while. Unknown account names are counted like known ones, so the answers tell
 // nobody which accounts exist.
 
-#include "server_clock.h"
+#include "http/server_clock.h"
 
 #include <cstdint>
 #include <map>

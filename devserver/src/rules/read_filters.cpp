@@ -1,4 +1,4 @@
-#include "read_filters.h"
+#include "rules/read_filters.h"
 
 #include "comms/comms.h"
 #include "comms/comms_rules.h"

@@ -1,4 +1,4 @@
-#include "write_rule_kit.h"
+#include "rules/write_rule_kit.h"
 
 #include "duty/duty_rules.h"
 #include "model/access.h"

@@ -2,7 +2,7 @@
 
 // Small pieces the write rules of several areas share.
 
-#include "write_rules.h"
+#include "rules/write_rules.h"
 
 #include "model/duty.h"
 

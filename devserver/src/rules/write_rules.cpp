@@ -1,6 +1,6 @@
-#include "write_rules.h"
+#include "rules/write_rules.h"
 
-#include "write_rule_areas.h"
+#include "rules/write_rule_areas.h"
 
 #include <stdexcept>
 

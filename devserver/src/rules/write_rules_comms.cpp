@@ -1,8 +1,8 @@
 // Write rules of communication: chat messages and read marks, notifications, the operation
 // centre's regions, pre-alerts and phone fallback, the company frequencies and the manuals.
 
-#include "write_rule_areas.h"
-#include "write_rule_kit.h"
+#include "rules/write_rule_areas.h"
+#include "rules/write_rule_kit.h"
 
 #include "comms/alarm.h"
 #include "comms/coc_person.h"

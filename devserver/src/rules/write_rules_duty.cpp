@@ -1,8 +1,8 @@
 // Write rules of duties: the duty record with its crew, boarding, tasks and training, its legs,
 // and the taskings sent to it.
 
-#include "write_rule_areas.h"
-#include "write_rule_kit.h"
+#include "rules/write_rule_areas.h"
+#include "rules/write_rule_kit.h"
 
 #include "duty/duty_rules.h"
 #include "duty/tasking.h"

@@ -1,8 +1,8 @@
 // Write rules of the fleet and the bases: helicopters, helicopter types, other aircraft and
 // simulators are the administrators'; bases are kept by those who manage them.
 
-#include "write_rule_areas.h"
-#include "write_rule_kit.h"
+#include "rules/write_rule_areas.h"
+#include "rules/write_rule_kit.h"
 
 #include "model/base.h"
 #include "model/fleet_rules.h"

@@ -1,8 +1,8 @@
 // Write rules of flights and places: recorded flights, shared positions, logbooks, flight
 // procedures and landing sites.
 
-#include "write_rule_areas.h"
-#include "write_rule_kit.h"
+#include "rules/write_rule_areas.h"
+#include "rules/write_rule_kit.h"
 
 #include "duty/tasking.h"
 #include "flight/flight_log.h"

@@ -2,8 +2,8 @@
 // rescue report is the alpine rescuer's, the operation-centre report is sent by the server;
 // the templates are the administrators'; documents and weather are the server's own.
 
-#include "write_rule_areas.h"
-#include "write_rule_kit.h"
+#include "rules/write_rule_areas.h"
+#include "rules/write_rule_kit.h"
 
 #include "forms/defs/alpine_report_form.h"
 #include "forms/document_rights.h"

@@ -1,8 +1,8 @@
 // Write rules of the line services: line flights (the booking service's counters, the
 // check-in desk's fields, the planners' rest), terminals and preset routes.
 
-#include "write_rule_areas.h"
-#include "write_rule_kit.h"
+#include "rules/write_rule_areas.h"
+#include "rules/write_rule_kit.h"
 
 #include "duty/duty_rules.h"
 #include "duty/preset_route.h"

@@ -1,8 +1,8 @@
 // Write rules of maintenance: defects and the MEL, the daily release, expiries, parts, hours
 // and places, equipment, checklists and power checks, fuel uplifts, tanks and readings.
 
-#include "write_rule_areas.h"
-#include "write_rule_kit.h"
+#include "rules/write_rule_areas.h"
+#include "rules/write_rule_kit.h"
 
 #include "flight/fuel_tanks.h"
 #include "flight/fuel_uplift.h"

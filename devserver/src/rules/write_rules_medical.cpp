@@ -1,7 +1,7 @@
 // Write rules of patient data: medical sheets and patient summaries.
 
-#include "write_rule_areas.h"
-#include "write_rule_kit.h"
+#include "rules/write_rule_areas.h"
+#include "rules/write_rule_kit.h"
 
 #include "flight/medical_sheet.h"
 #include "medical/medical_rules.h"

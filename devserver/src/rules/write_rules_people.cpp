@@ -1,8 +1,8 @@
 // Write rules of people: the person records, the office's groups of people, the company
 // settings record and the backup status.
 
-#include "write_rule_areas.h"
-#include "write_rule_kit.h"
+#include "rules/write_rule_areas.h"
+#include "rules/write_rule_kit.h"
 
 #include "duty/activity_category.h"
 #include "line/booking.h"

@@ -3,8 +3,8 @@
 // to crew are their editors' (each reader confirms their own reading), and so are reading
 // confirmations their readers'.
 
-#include "write_rule_areas.h"
-#include "write_rule_kit.h"
+#include "rules/write_rule_areas.h"
+#include "rules/write_rule_kit.h"
 
 #include "personnel/authority.h"
 #include "personnel/paycheck.h"

@@ -1,8 +1,8 @@
 // Write rules of the roster board: shifts, team rosters, events and labels, day states, the
 // roster draft and the activities the roster is made of.
 
-#include "write_rule_areas.h"
-#include "write_rule_kit.h"
+#include "rules/write_rule_areas.h"
+#include "rules/write_rule_kit.h"
 
 #include "line/booking.h"
 #include "line/line_swap.h"

@@ -1,8 +1,8 @@
 // Write rules of safety management: the safety office's reports, hazards, follow-up actions
 // and pages, feedback, polls and votes.
 
-#include "write_rule_areas.h"
-#include "write_rule_kit.h"
+#include "rules/write_rule_areas.h"
+#include "rules/write_rule_kit.h"
 
 #include "comms/sms.h"
 #include "safety/feedback.h"

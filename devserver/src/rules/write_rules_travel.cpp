@@ -1,8 +1,8 @@
 // Write rules of travel: trips are the travel desk's, proposed by the traveller; places to
 // stay are kept by those who manage travel.
 
-#include "write_rule_areas.h"
-#include "write_rule_kit.h"
+#include "rules/write_rule_areas.h"
+#include "rules/write_rule_kit.h"
 
 #include "travel/stay.h"
 #include "travel/travel.h"

@@ -1,9 +1,9 @@
-#include "accounts.h"
+#include "store/accounts.h"
 
-#include "activity_log.h"
+#include "store/activity_log.h"
 
-#include "http_error.h"
-#include "record_store.h"
+#include "http/http_error.h"
+#include "store/record_store.h"
 
 namespace DevServer {
 

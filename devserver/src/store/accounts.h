@@ -3,10 +3,10 @@
 // User accounts, sessions and one-time sign-in codes. Tokens and codes are handed out once
 // and stored only as digests; passwords only as argon2id hashes.
 
-#include "database.h"
-#include "secrets.h"
-#include "server_clock.h"
-#include "sign_in_guard.h"
+#include "http/server_clock.h"
+#include "routes/sign_in_guard.h"
+#include "store/database.h"
+#include "store/secrets.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "activity_log.h"
+#include "store/activity_log.h"
 
-#include "server_clock.h"
+#include "http/server_clock.h"
 
 #include "model/json_members.h"
 

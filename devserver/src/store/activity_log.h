@@ -4,7 +4,7 @@
 // deletion. Every accepted write of a record is one "change" event; sign-ins, sign-outs and the
 // administration calls add theirs. Passwords, codes and tokens are never written here.
 
-#include "database.h"
+#include "store/database.h"
 #include "util/json.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "backups.h"
+#include "store/backups.h"
 
-#include "secrets.h"
-#include "server_clock.h"
+#include "http/server_clock.h"
+#include "store/secrets.h"
 
 #include <QDateTime>
 #include <QBuffer>

@@ -7,7 +7,7 @@
 // fresh data folder. The copy leaves out sessions and sign-in codes: everyone signs in again
 // after a restore.
 
-#include "database.h"
+#include "store/database.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // The server's store of blobs: bytes kept under the lower-case hex SHA-256 of their content,
 // with their content type, who uploaded them and when.
 
-#include "database.h"
+#include "store/database.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
-#include "mail_outbox.h"
+#include "store/mail_outbox.h"
 
 #include <algorithm>
 
-#include "secrets.h"
+#include "store/secrets.h"
 
 #include <fstream>
 

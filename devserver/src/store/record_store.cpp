@@ -1,7 +1,7 @@
-#include "record_store.h"
+#include "store/record_store.h"
 
-#include "answer_text.h"
-#include "schema.h"
+#include "http/answer_text.h"
+#include "store/schema.h"
 
 #include "model/json_members.h"
 

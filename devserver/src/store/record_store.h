@@ -5,7 +5,7 @@
 // field also keeps the sequence of its own last change, so that an answer can carry only the
 // fields changed since a device's cursor.
 
-#include "database.h"
+#include "store/database.h"
 #include "util/json.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "schema.h"
+#include "store/schema.h"
 
-#include "answer_text.h"
-#include "secrets.h"
+#include "http/answer_text.h"
+#include "store/secrets.h"
 
 #include <bit>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // (so is the PDF of a document whose form the closing of its day removes). And the weather of
 // a duty.
 
-#include "database.h"
+#include "store/database.h"
 
 #include "util/json.h"
 

@@ -1,8 +1,8 @@
-#include "server_records.h"
+#include "store/server_records.h"
 
-#include "record_store.h"
 #include "server.h"
-#include "sync_exchange.h"
+#include "store/record_store.h"
+#include "store/sync_exchange.h"
 
 #include "model/patch_builder.h"
 

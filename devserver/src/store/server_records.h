@@ -4,7 +4,7 @@
 // the server's own clock, merged field by field into the stored record and numbered, so that
 // they reach every device by synchronisation.
 
-#include "database.h"
+#include "store/database.h"
 
 #include "model/field_changes.h"
 #include "model/sync_record.h"

@@ -1,7 +1,7 @@
-#include "store_lookup.h"
+#include "store/store_lookup.h"
 
-#include "record_store.h"
-#include "schema.h"
+#include "store/record_store.h"
+#include "store/schema.h"
 
 #include <stdexcept>
 

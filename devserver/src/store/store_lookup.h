@@ -4,9 +4,9 @@
 // the database, loading each record once while it lives. Live as long as one check, or hand
 // what it read on to the next lookup over the same records (KeptLookups).
 
-#include "database.h"
 #include "model/record_index.h"
 #include "model/record_lookup.h"
+#include "store/database.h"
 
 #include <QHash>
 

@@ -3,15 +3,15 @@
 // POST /api/sync: merges a device's outbox into the stored records field by field and
 // answers what the device must apply (see docs/server-api.md).
 
-#include "accounts.h"
-#include "answer_pieces.h"
-#include "answer_text.h"
-#include "database.h"
-#include "long_polls.h"
-#include "record_store.h"
-#include "server_clock.h"
+#include "http/answer_pieces.h"
+#include "http/answer_text.h"
+#include "http/long_polls.h"
+#include "http/server_clock.h"
 #include "model/field_changes.h"
 #include "model/sync_record.h"
+#include "store/accounts.h"
+#include "store/database.h"
+#include "store/record_store.h"
 #include "util/json.h"
 
 #include <QDateTime>
