@@ -4,7 +4,8 @@
 # shared folder not before it in the file's order, from the generic controls (ui/widgets) to a
 # shared folder or to an area of the core beyond those the file gives them, from an area of the
 # core to one above it in the file's order, or from the core to the services or the screens.
-# Prints the edges the file lists that are gone, so that the list only shrinks.
+# Prints the edges the file lists that are gone, so that the list only shrinks. Also fails on a
+# function of the core declared in one area and defined in another.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 find brenvalda_ops/ui brenvalda_core/src -name '*.h' -o -name '*.cpp' | sort |
@@ -104,3 +105,5 @@ find brenvalda_ops/ui brenvalda_core/src -name '*.h' -o -name '*.cpp' | sort |
         exit 1;
     }
 ' scripts/include_edges.txt
+# An edge no include shows: a function declared in one area of the core and defined in another.
+python3 scripts/check_definition_areas.py

@@ -1,6 +1,7 @@
 // The profile and its sub-pages as a person uses them: the entries' subtitles, the day marks
 // and fields of the rostering preferences, the year of the duty and flight time, the private
 // details saved as typed, the alarm tones; screenshots of each look.
+#include "personnel/codice_fiscale.h"
 #include "services/repo.h"
 #include "store_test_support.h"
 #include "ui/profile/alarm_tone.h"
@@ -253,7 +254,7 @@ TEST_F(ProfileScreens, TheTaxCodeIsComputedUntilAnotherIsTyped)
     // Once her data allow it, the computed code shows with the automatic look.
     repo->patch("user", "u-pia", {{"gender", "female"}, {"birthDate", "1985-08-01"}, {"birthPlace", "Roma"}});
     settle();
-    const QString computed = *Lookups::person(*repo, "u-pia")->computedTaxCode();
+    const QString computed = *CodiceFiscale::computedFor(*Lookups::person(*repo, "u-pia"));
     EXPECT_EQ(field()->text(), computed);
     auto* bolt = field()->findChild<QWidget*>("linked-bolt");
     ASSERT_TRUE(bolt);

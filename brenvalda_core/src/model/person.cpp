@@ -175,8 +175,3 @@ FieldChanges Person::croppedPhoto(const QString& newId, const QString& sourceId)
                         {QStringLiteral("photoOriginal"), toJson(sourceId)}};
 }
 
-QString Person::taxCode() const
-{
-    if (QString stored = trimmed("taxCode"); !stored.isEmpty()) return stored;
-    return computedTaxCode().value_or(QString());
-}

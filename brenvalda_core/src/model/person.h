@@ -95,12 +95,6 @@ public:
     QStringList aka() const;
     // One line: street, "postcode city (province)", country; blank parts dropped, joined by ", ".
     QString address() const;
-    // The stored tax code, trimmed; else computedTaxCode; "" when neither.
-    QString taxCode() const;
-    // The Italian tax code from last and first name, gender, birth date and birth place;
-    // nullopt when those do not allow one. Defined with the tax code rules in the personnel
-    // area, which this model does not include.
-    std::optional<QString> computedTaxCode() const;
     // "photoOriginal" when "photoOriginalFor" equals "photo".
     std::optional<QString> photoOriginalId() const;
     // The fields that set a cropped photo: "photo" and "photoOriginalFor" = newId,

@@ -1,6 +1,7 @@
 #include "personnel/ato_licence.h"
 
 #include "model/lookups.h"
+#include "personnel/codice_fiscale.h"
 #include "skills/skills.h"
 
 #include <QRegularExpression>
@@ -331,7 +332,7 @@ QString AtoPackage::profile(const QString& key) const
     const Person& p = found ? *found : fallback_;
     if (key == QLatin1String("name")) return p.fullName();
     if (key == QLatin1String("taxCode")) {
-        return p.taxCode();
+        return CodiceFiscale::taxCodeOf(p);
     }
     if (key == QLatin1String("birthPlace")) return p.personal("birthPlace");
     if (key == QLatin1String("city")) return p.personal("address.city");

@@ -7,6 +7,7 @@
 #include "model/lookups.h"
 #include "pdf/authority_pdf.h"
 #include "personnel/ato_forms.h"
+#include "personnel/codice_fiscale.h"
 #include "personnel/enac_forms.h"
 #include "skills/training.h"
 #include "util/dates.h"
@@ -139,7 +140,7 @@ QList<AuthoritySource> authorityFillCatalogue()
              authorityFillPerson([](const Person& p) { return formDate(p.personal(QStringLiteral("birthDate"))); }))
         << s("person.birthPlace", P, "Place of birth", authorityFillPersonal("birthPlace"))
         << s("person.nationality", P, "Nationality", authorityFillPersonal("nationality"))
-        << s("person.taxCode", P, "Tax code", authorityFillPerson([](const Person& p) { return p.taxCode(); }))
+        << s("person.taxCode", P, "Tax code", authorityFillPerson([](const Person& p) { return CodiceFiscale::taxCodeOf(p); }))
         << s("person.address", P, "Address", authorityFillPerson([](const Person& p) { return p.address(); }))
         << s("person.email", P, "E-mail", authorityFillPerson([](const Person& p) { return p.email(); }))
         << s("person.licence", P, "Licence number", [](const AuthorityContext& c) {

@@ -209,7 +209,14 @@ std::optional<QString> compute(const QString& birthDate, const QString& firstNam
 
 } // namespace CodiceFiscale
 
-std::optional<QString> Person::computedTaxCode() const
+std::optional<QString> CodiceFiscale::computedFor(const Person& person)
 {
-    return CodiceFiscale::compute(personal("birthDate"), firstName(), personal("birthPlace"), gender().value_or(QString()), lastName());
+    return compute(person.personal("birthDate"), person.firstName(), person.personal("birthPlace"), person.gender().value_or(QString()),
+                   person.lastName());
+}
+
+QString CodiceFiscale::taxCodeOf(const Person& person)
+{
+    if (QString stored = person.personal("taxCode"); !stored.isEmpty()) return stored;
+    return computedFor(person).value_or(QString());
 }

@@ -4,6 +4,8 @@
 // checked by its check character. Birth places are looked up in a table of municipalities and
 // foreign states with the years in which each name and code was in force.
 
+#include "model/person.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -75,5 +77,11 @@ std::optional<QString> placeCode(const QString& place, int year, const PlaceInde
 
 // The check letter of the first 15 characters (upper-case letters and digits).
 QChar checkChar(QStringView first15);
+
+// The person's code from last and first name, gender, birth date and birth place; nullopt when
+// those do not allow one.
+std::optional<QString> computedFor(const Person& person);
+// The person's stored tax code, trimmed; else computedFor; "" when neither.
+QString taxCodeOf(const Person& person);
 
 } // namespace CodiceFiscale

@@ -1,3 +1,4 @@
+#include "personnel/codice_fiscale.h"
 #include "support/entity_fixture.h"
 #include "model/lookups.h"
 #include "model/sample_data.h"
@@ -140,7 +141,7 @@ TEST(PersonView, PersonalDataAddressAndPhotos)
     EXPECT_EQ(p.weight(), 82.5);
     EXPECT_EQ(p.signatureId(), "blob-1");
     EXPECT_EQ(p.photoOriginalId(), "orig");
-    EXPECT_EQ(p.taxCode(), "RSSNNA80A41A662X");
+    EXPECT_EQ(CodiceFiscale::taxCodeOf(p), "RSSNNA80A41A662X");
     EXPECT_EQ(p.personal("address.city"), "Bari");
 
     const Person bare(f.put("user", "u2", {{"address.city", "Bari"}, {"gender", "x"}, {"photo", "p3"}, {"photoOriginalFor", "p2"}, {"photoOriginal", "o"}}));

@@ -222,7 +222,7 @@ TEST(CodiceFiscale, APersonsTaxCodeIsTheStoredOneElseTheComputedOne)
     };
     for (const Case& c : cases) {
         const Person person(f.put("user", c.id, c.fields));
-        EXPECT_EQ(person.taxCode(), c.taxCode) << c.id;
+        EXPECT_EQ(CodiceFiscale::taxCodeOf(person), c.taxCode) << c.id;
     }
-    EXPECT_EQ(Person(f.put("user", "p", mario)).computedTaxCode(), "RSSMRA80A01H501U");
+    EXPECT_EQ(CodiceFiscale::computedFor(Person(f.put("user", "p", mario))), "RSSMRA80A01H501U");
 }

@@ -1,5 +1,6 @@
 #include "ui/for_you/for_you_items.h"
 
+#include "personnel/codice_fiscale.h"
 #include "services/card_cache.h"
 
 #include "comms/coc_person.h"
@@ -257,7 +258,7 @@ void forYouYou(Repo& repo, const Person& person, const QDateTime& now, const For
                     .title = QStringLiteral("Add your weight (for the loadsheets)"), .tab = QStringLiteral("me")});
     if (CocPerson::isCocOnly(person)) return;
     QStringList missing;
-    if (person.taxCode().isEmpty()) missing.append(QStringLiteral("tax code"));
+    if (CodiceFiscale::taxCodeOf(person).isEmpty()) missing.append(QStringLiteral("tax code"));
     if (person.personal("birthDate").isEmpty()) missing.append(QStringLiteral("date of birth"));
     if (person.personal("birthPlace").isEmpty()) missing.append(QStringLiteral("place of birth"));
     if (person.personal("address.street").isEmpty() || person.personal("address.city").isEmpty() ||

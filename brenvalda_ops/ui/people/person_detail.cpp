@@ -5,6 +5,7 @@
 #include "model/lookups.h"
 #include "model/people_rules.h"
 #include "operations/duty_actions.h"
+#include "personnel/codice_fiscale.h"
 #include "personnel/paycheck.h"
 #include "services/repo.h"
 #include "ui/admin/person_admin.h"
@@ -256,7 +257,7 @@ QWidget* PersonDetail::privateDetails(const Person& person)
         row("person-private-nationality", QStringLiteral("flag"), nationality, QStringLiteral("Nationality"));
         ++rows;
     }
-    if (const QString tax = person.taxCode(); !tax.isEmpty()) {
+    if (const QString tax = CodiceFiscale::taxCodeOf(person); !tax.isEmpty()) {
         row("person-private-tax-code", QStringLiteral("badge"), tax, QStringLiteral("Tax code"));
         ++rows;
     }

@@ -1,6 +1,7 @@
 #include "ui/profile/tax_code_field.h"
 
 #include "model/person.h"
+#include "personnel/codice_fiscale.h"
 #include "personnel/tax_code_entry.h"
 #include "services/app_services.h"
 #include "services/card_cache.h"
@@ -43,7 +44,7 @@ void TaxCodeField::showEvent(QShowEvent* event)
 void TaxCodeField::build()
 {
     const Person person(record_);
-    const std::optional<QString> computed = person.computedTaxCode();
+    const std::optional<QString> computed = CodiceFiscale::computedFor(person);
     const TaxCodeEntry::Look look = TaxCodeEntry::look(person.personal("taxCode"), computed, card_);
     // What is being typed stays: the new look comes with the next build of the card.
     if (field_ && (field_->isChanged() || field_->editor()->hasFocus())) return;

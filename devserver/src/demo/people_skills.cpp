@@ -480,7 +480,7 @@ void peoplePhotosAndCards(Context& demo)
         holder.issued = issued.toString(QStringLiteral("dd.MM.yyyy"));
         holder.expiry = expiry.toString(QStringLiteral("dd.MM.yyyy"));
         holder.can = QString::number(318204 + index * 7919);
-        holder.taxCode = who->taxCode();
+        holder.taxCode = CodiceFiscale::taxCodeOf(*who);
         holder.zone = cardsZone(holder.number, birth, holder.sex, expiry, holder.surname, holder.names);
         const bool complete = username != "hans.rescuer";
         demo.withDatabase([&](LockedDb& db) {
