@@ -12,7 +12,7 @@ PACKAGES=(
   fonts-liberation2 fonts-symbola libgl-dev libprotozero-dev libopenjp2-7-dev libopenjp2-tools
   libgtest-dev libgmock-dev googletest libbenchmark-dev libproj-dev poppler-utils
   g++-mingw-w64-x86-64 xvfb xauth npm dbus-daemon
-  desktop-file-utils appstream dpkg-dev lintian
+  desktop-file-utils appstream dpkg-dev lintian universal-ctags python3
   libtinygltf-dev colmap
   libtesseract-dev tesseract-ocr-eng tesseract-ocr-ita
   libpcsclite-dev pcscd vsmartcard-vpcd

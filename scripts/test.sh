@@ -45,6 +45,7 @@ bash scripts/check_coroutine_lambdas.sh
 bash scripts/check_include_edges.sh
 bash scripts/check_work_threads.sh
 bash scripts/count_colour_literals.sh --check
+python3 scripts/check_code_figures.py
 
 # CI's debug build keeps no debug information, which nothing in the run reads (the sanitizer
 # build, whose reports name the lines, keeps its line tables): quicker to compile and link.

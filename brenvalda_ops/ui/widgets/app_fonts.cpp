@@ -1,5 +1,6 @@
 #include "ui/widgets/app_fonts.h"
 
+#include "services/store_state.h"
 #include "ui/widgets/material_icon.h"
 #include "util/work_threads.h"
 
@@ -17,11 +18,12 @@ void readFonts()
     QFontDatabase::families();
 }
 
-QFuture<void>& reading()
-{
-    static QFuture<void> future;
-    return future;
-}
+// The application's reading of its fonts, under way or done.
+struct AppFontsReading {
+    QFuture<void> future;
+};
+
+QFuture<void>& reading() { return AppState::of<AppFontsReading>().future; }
 
 } // namespace
 

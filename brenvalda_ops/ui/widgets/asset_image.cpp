@@ -1,5 +1,6 @@
 #include "ui/widgets/asset_image.h"
 
+#include "services/store_state.h"
 #include "ui/widgets/asset_path.h"
 
 #include <QCache>
@@ -11,9 +12,13 @@ namespace {
 
 // A shipped picture does not change while the program runs: it is read from its file once
 // while kept (a card that shows one is built again on many notices of the store).
+struct ShippedPictures {
+    QCache<QString, QImage> kept{32 * 1024 * 1024};
+};
+
 QImage assetImageOf(const QString& asset)
 {
-    static QCache<QString, QImage> kept(32 * 1024 * 1024);
+    QCache<QString, QImage>& kept = AppState::of<ShippedPictures>().kept;
     if (const QImage* image = kept.object(asset)) return *image;
     QImage image(assetPath(asset));
     kept.insert(asset, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));

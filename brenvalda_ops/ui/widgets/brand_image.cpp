@@ -1,5 +1,6 @@
 #include "ui/widgets/brand_image.h"
 
+#include "services/store_state.h"
 #include "ui/widgets/asset_path.h"
 #include "util/work_threads.h"
 
@@ -11,11 +12,12 @@ namespace {
 
 QImage readMark() { return QImage(assetPath(QStringLiteral("assets/branding/mark.png"))); }
 
-QFuture<QImage>& reading()
-{
-    static QFuture<QImage> future;
-    return future;
-}
+// The application's reading of the brand mark, under way or done.
+struct BrandMarkReading {
+    QFuture<QImage> future;
+};
+
+QFuture<QImage>& reading() { return AppState::of<BrandMarkReading>().future; }
 
 } // namespace
 

@@ -62,97 +62,140 @@ int floorIndex(double v, int lo, int hi)
     return i - (c < i);
 }
 
+// What every row of one segment's stroke needs: its direction, its widths and its outline.
+struct SegmentStroke {
+    Segment s;
+    double r = 0, w = 0, length = 0, ux = 0, uy = 0, perUx = 0;
+    // Between these distances along the segment a pixel's coverage depends only on its distance
+    // across: no round end is near and any flat end is a half pixel away or more.
+    double middleFrom = 0, middleTo = 0;
+    float edge = 0;
+    int full = 0;
+    double top = 0, bottom = 0;
+    // The rectangle's sides as x along y; a side level with the rows is never crossed.
+    struct Edge {
+        double y0, y1, x0, slope;
+    } edges[4];
+};
+
+// The stroke of a segment `r` wide on each side and `w` wide in all; none for a segment of no
+// length or off every finite point.
+bool strokeOf(const Segment& s, double r, double w, SegmentStroke& st)
+{
+    if (!std::isfinite(s.a.x()) || !std::isfinite(s.a.y()) || !std::isfinite(s.b.x()) || !std::isfinite(s.b.y())) return false;
+    const double dx = s.b.x() - s.a.x(), dy = s.b.y() - s.a.y();
+    const double length = std::hypot(dx, dy);
+    if (length < 1e-9) return false;
+    st.s = s, st.r = r, st.w = w, st.length = length;
+    st.ux = dx / length, st.uy = dy / length;
+    st.perUx = std::abs(st.ux) < 1e-9 ? 0 : 1 / st.ux;
+    st.middleFrom = s.flatStart ? 0.5 : 0, st.middleTo = length - (s.flatEnd ? 0.5 : 0);
+    st.edge = float(r + 0.5);
+    st.full = int(std::min(w, 1.0) * 255 + 0.5);
+    // Every pixel whose centre lies in this rectangle around the segment may have coverage.
+    const double reach = r + 0.5;
+    const QPointF along(st.ux * reach, st.uy * reach), across(-st.uy * reach, st.ux * reach);
+    const QPointF corners[4] = {s.a - along + across, s.b + along + across, s.b + along - across, s.a - along - across};
+    st.top = st.bottom = corners[0].y();
+    for (const QPointF& c : corners) st.top = std::min(st.top, c.y()), st.bottom = std::max(st.bottom, c.y());
+    for (int i = 0; i < 4; ++i) {
+        const QPointF p = corners[i], q = corners[(i + 1) % 4];
+        st.edges[i] = {p.y(), q.y(), p.x(), q.y() != p.y() ? (q.x() - p.x()) / (q.y() - p.y()) : 0};
+    }
+    return true;
+}
+
+// Pixels `from` to `to` of a row, near an end or anywhere: `t0` and `p0` are the distances along
+// and across the segment at the row's first pixel, each a linear step a pixel.
+inline void coverGeneral(const SegmentStroke& st, quint8* out, int from, int to, double t0, double p0)
+{
+    const Segment& s = st.s;
+    for (int k = from; k < to; ++k) {
+        const double t = t0 + k * st.ux, perp = std::abs(p0 + k * st.uy);
+        double distance = perp;
+        if (t < 0 && !s.flatStart) distance = std::sqrt(t * t + perp * perp);
+        else if (t > st.length && !s.flatEnd) distance = std::sqrt((t - st.length) * (t - st.length) + perp * perp);
+        double c = clamp01(std::min(st.w, st.r + 0.5 - distance));
+        if (c <= 0) continue;
+        if (s.flatStart || s.flatEnd) {
+            const double fromStart = s.flatStart ? clamp01(t + 0.5) : 1, fromEnd = s.flatEnd ? clamp01(st.length - t + 0.5) : 1;
+            c *= std::max(0.0, fromStart + fromEnd - 1);
+        }
+        out[k] = std::max(out[k], quint8(c * 255 + 0.5));
+    }
+}
+
+// The bulk of a line's pixels, `first` to `last` of a row, in single precision so that it runs
+// several at once.
+inline void coverMiddle(const SegmentStroke& st, quint8* out, int first, int last, double p0)
+{
+    const float across0 = float(p0), step = float(st.uy);
+    quint8* middle = out + first;
+    const float start = float(first);
+    // Clamped as integers: the compiler keeps float comparisons as branches.
+    for (int k = 0; k <= last - first; ++k) {
+        const int value = std::min(st.full, int((st.edge - std::abs(across0 + (start + float(k)) * step)) * 255.0f + 0.5f));
+        middle[k] = quint8(std::max(value, int(middle[k])));
+    }
+}
+
+// The pixels of a row `n` long, starting at `t0` along the segment, that lie in its middle
+// stretch: none when first > last.
+inline void middleOfRow(const SegmentStroke& st, int n, double t0, int& first, int& last)
+{
+    first = n, last = -1;
+    if (st.middleTo < st.middleFrom) return;
+    if (st.perUx == 0) {
+        if (t0 >= st.middleFrom && t0 <= st.middleTo) first = 0, last = n - 1;
+        return;
+    }
+    double k1 = (st.middleFrom - t0) * st.perUx, k2 = (st.middleTo - t0) * st.perUx;
+    if (k1 > k2) std::swap(k1, k2);
+    first = std::max(ceilIndex(k1, 0, n - 1), 0), last = std::min(floorIndex(k2, 0, n - 1), n - 1);
+}
+
+// Where the row through `yc` crosses the stroke's outline; false where it does not.
+inline bool rowSpan(const SegmentStroke& st, double yc, double& left, double& right)
+{
+    left = INFINITY, right = -INFINITY;
+    for (const SegmentStroke::Edge& e : st.edges) {
+        if ((e.y0 <= yc) == (e.y1 <= yc)) continue;
+        const double x = e.x0 + (yc - e.y0) * e.slope;
+        left = std::min(left, x), right = std::max(right, x);
+    }
+    return left <= right;
+}
+
 // The stroke's half width `r` and full width `w`: each pixel covers what a pixel-wide box
 // centred on it overlaps of the line's cross-section, so that a line thinner than a pixel stays
 // as faint as it is thin.
 void cover(Mask& mask, const Segment& s, double r, double w)
 {
-    if (!std::isfinite(s.a.x()) || !std::isfinite(s.a.y()) || !std::isfinite(s.b.x()) || !std::isfinite(s.b.y())) return;
-    const double dx = s.b.x() - s.a.x(), dy = s.b.y() - s.a.y();
-    const double length = std::hypot(dx, dy);
-    if (length < 1e-9) return;
-    const double ux = dx / length, uy = dy / length;
-    // Every pixel whose centre lies in this rectangle around the segment may have coverage.
-    const double reach = r + 0.5;
-    const QPointF along(ux * reach, uy * reach), across(-uy * reach, ux * reach);
-    const QPointF corners[4] = {s.a - along + across, s.b + along + across, s.b + along - across, s.a - along - across};
-    double top = corners[0].y(), bottom = top;
-    for (const QPointF& c : corners) top = std::min(top, c.y()), bottom = std::max(bottom, c.y());
+    SegmentStroke st;
+    if (!strokeOf(s, r, w, st)) return;
     const QRect& box = mask.box;
-    const int firstRow = std::max(box.top(), ceilIndex(top - 0.5, box.top(), box.bottom()));
-    const int lastRow = std::min(box.bottom(), floorIndex(bottom - 0.5, box.top(), box.bottom()));
-    // Between these distances along the segment a pixel's coverage depends only on its distance
-    // across: no round end is near and any flat end is a half pixel away or more.
-    const double middleFrom = s.flatStart ? 0.5 : 0, middleTo = length - (s.flatEnd ? 0.5 : 0);
-    const auto general = [&](quint8* out, int from, int to, double t0, double p0) {
-        for (int k = from; k < to; ++k) {
-            const double t = t0 + k * ux, perp = std::abs(p0 + k * uy);
-            double distance = perp;
-            if (t < 0 && !s.flatStart) distance = std::sqrt(t * t + perp * perp);
-            else if (t > length && !s.flatEnd) distance = std::sqrt((t - length) * (t - length) + perp * perp);
-            double c = clamp01(std::min(w, r + 0.5 - distance));
-            if (c <= 0) continue;
-            if (s.flatStart || s.flatEnd) {
-                const double fromStart = s.flatStart ? clamp01(t + 0.5) : 1, fromEnd = s.flatEnd ? clamp01(length - t + 0.5) : 1;
-                c *= std::max(0.0, fromStart + fromEnd - 1);
-            }
-            out[k] = std::max(out[k], quint8(c * 255 + 0.5));
-        }
-    };
-    const float edge = float(r + 0.5);
-    const int full = int(std::min(w, 1.0) * 255 + 0.5);
-    // The rectangle's sides as x along y; a side level with the rows is never crossed.
-    struct Edge {
-        double y0, y1, x0, slope;
-    } edges[4];
-    for (int i = 0; i < 4; ++i) {
-        const QPointF p = corners[i], q = corners[(i + 1) % 4];
-        edges[i] = {p.y(), q.y(), p.x(), q.y() != p.y() ? (q.x() - p.x()) / (q.y() - p.y()) : 0};
-    }
-    const double perUx = std::abs(ux) < 1e-9 ? 0 : 1 / ux;
+    const int firstRow = std::max(box.top(), ceilIndex(st.top - 0.5, box.top(), box.bottom()));
+    const int lastRow = std::min(box.bottom(), floorIndex(st.bottom - 0.5, box.top(), box.bottom()));
     for (int y = firstRow; y <= lastRow; ++y) {
         const double yc = y + 0.5;
-        double left = INFINITY, right = -INFINITY;
-        for (const Edge& e : edges) {
-            if ((e.y0 <= yc) == (e.y1 <= yc)) continue;
-            const double x = e.x0 + (yc - e.y0) * e.slope;
-            left = std::min(left, x), right = std::max(right, x);
-        }
-        if (left > right) continue;
+        double left, right;
+        if (!rowSpan(st, yc, left, right)) continue;
         const int firstColumn = std::max(box.left(), ceilIndex(left - 0.5, box.left(), box.right()));
         const int lastColumn = std::min(box.right(), floorIndex(right - 0.5, box.left(), box.right()));
         const int n = lastColumn - firstColumn + 1;
         if (n <= 0) continue;
         const std::size_t row = std::size_t(y - box.top());
         quint8* out = mask.cover.data() + row * std::size_t(box.width()) + (firstColumn - box.left());
-        // Along and across the segment at the row's first pixel, each a linear step a pixel.
         const double px = firstColumn + 0.5 - s.a.x(), py = yc - s.a.y();
-        const double t0 = px * ux + py * uy, p0 = px * uy - py * ux;
-        int middleFirst = n, middleLast = -1;
-        if (middleTo >= middleFrom) {
-            if (perUx == 0) {
-                if (t0 >= middleFrom && t0 <= middleTo) middleFirst = 0, middleLast = n - 1;
-            } else {
-                double k1 = (middleFrom - t0) * perUx, k2 = (middleTo - t0) * perUx;
-                if (k1 > k2) std::swap(k1, k2);
-                middleFirst = ceilIndex(k1, 0, n - 1), middleLast = floorIndex(k2, 0, n - 1);
-                middleFirst = std::max(middleFirst, 0), middleLast = std::min(middleLast, n - 1);
-            }
-        }
+        const double t0 = px * st.ux + py * st.uy, p0 = px * st.uy - py * st.ux;
+        int middleFirst, middleLast;
+        middleOfRow(st, n, t0, middleFirst, middleLast);
         if (middleFirst > middleLast) {
-            general(out, 0, n, t0, p0);
+            coverGeneral(st, out, 0, n, t0, p0);
         } else {
-            general(out, 0, middleFirst, t0, p0);
-            // The bulk of a line's pixels, in single precision so that it runs several at once.
-            const float across0 = float(p0), step = float(uy);
-            quint8* middle = out + middleFirst;
-            const float start = float(middleFirst);
-            // Clamped as integers: the compiler keeps float comparisons as branches.
-            for (int k = 0; k <= middleLast - middleFirst; ++k) {
-                const int value = std::min(full, int((edge - std::abs(across0 + (start + float(k)) * step)) * 255.0f + 0.5f));
-                middle[k] = quint8(std::max(value, int(middle[k])));
-            }
-            general(out, middleLast + 1, n, t0, p0);
+            coverGeneral(st, out, 0, middleFirst, t0, p0);
+            coverMiddle(st, out, middleFirst, middleLast, p0);
+            coverGeneral(st, out, middleLast + 1, n, t0, p0);
         }
         mask.from[row] = std::min(mask.from[row], firstColumn);
         mask.to[row] = std::max(mask.to[row], lastColumn + 1);

@@ -4,11 +4,21 @@
 #include <QThread>
 #include <QThreadPool>
 
-#include <mutex>
 
 namespace {
 
-Q_GLOBAL_STATIC(QThreadPool, mapThreadsPool)
+// Made with the pool that draws the tiles, the shared pool is widened by as many threads again,
+// and one, so the map's paints never take a thread the window's own fills count on.
+class MapDrawingPool : public QThreadPool {
+public:
+    MapDrawingPool()
+    {
+        QThreadPool* shared = QThreadPool::globalInstance();
+        shared->setMaxThreadCount(shared->maxThreadCount() + maxThreadCount() + 1);
+    }
+};
+
+Q_GLOBAL_STATIC(MapDrawingPool, mapThreadsPool)
 
 } // namespace
 
@@ -16,12 +26,8 @@ QThreadPool* MapThreads::drawing() { return mapThreadsPool(); }
 
 QThreadPool* MapThreads::painting()
 {
-    QThreadPool* shared = QThreadPool::globalInstance();
-    // Widened as many threads again as draw the tiles, and one, so the map's paints never take a
-    // thread the window's own fills count on.
-    static std::once_flag widened;
-    std::call_once(widened, [shared] { shared->setMaxThreadCount(shared->maxThreadCount() + drawing()->maxThreadCount() + 1); });
-    return shared;
+    drawing();
+    return QThreadPool::globalInstance();
 }
 
 void MapThreads::paintUnsplit(const std::function<void()>& paint)

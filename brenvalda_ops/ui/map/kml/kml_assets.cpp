@@ -1,4 +1,6 @@
 #include "ui/map/kml/kml_assets.h"
+
+#include "services/store_state.h"
 #include "ui/theme/map_look.h"
 #include "ui/widgets/paint_kit.h"
 
@@ -32,11 +34,16 @@ KmlAssetLoader::KmlAssetLoader(QList<KmlAssetRow> table, Log log) : table_(std::
     if (!log_) log_ = [](const QString& line) { qDebug().noquote() << line; };
 }
 
-KmlAssetLoader& KmlAssetLoader::shared()
-{
-    static KmlAssetLoader loader(kmlAssetTable());
-    return loader;
-}
+namespace {
+
+// The shipped routes are read once while the application runs.
+struct ShippedKmlLoader {
+    KmlAssetLoader loader{kmlAssetTable()};
+};
+
+} // namespace
+
+KmlAssetLoader& KmlAssetLoader::shared() { return AppState::of<ShippedKmlLoader>().loader; }
 
 QCoro::Task<std::vector<KmlSource>> KmlAssetLoader::load()
 {
