@@ -258,41 +258,68 @@ QString describe(const QWidget* w)
 
 } // namespace
 
+namespace {
+
+bool isTabStop(const QWidget* w) { return w->focusPolicy() != Qt::NoFocus && !w->focusProxy(); }
+
+// The widgets of a tree in its window's focus chain, from the tree on. The walk ends once it has
+// passed every widget of the tree: a tree made at once lies in one run of the chain, so its
+// cost is the tree's, not the window's.
+template <typename Visit>
+void walkTreeChain(QWidget* tree, Visit visit)
+{
+    const QWidget* window = tree->window();
+    qsizetype left = 1;
+    for (const QWidget* w : tree->findChildren<QWidget*>())
+        if (w->window() == window) ++left;
+    QWidget* w = tree;
+    do {
+        if (w == tree || tree->isAncestorOf(w)) {
+            --left;
+            if (!visit(w)) return;
+        }
+        w = w->nextInFocusChain();
+    } while (w && w != tree && left > 0);
+}
+
+} // namespace
+
 void placeInTabOrder(QWidget* after, QWidget* tree)
 {
     QList<QWidget*> stops;
-    QWidget* w = tree;
-    do {
-        if ((w == tree || tree->isAncestorOf(w)) && w->focusPolicy() != Qt::NoFocus && !w->focusProxy()) stops.append(w);
-        w = w->nextInFocusChain();
-    } while (w && w != tree);
+    walkTreeChain(tree, [&stops](QWidget* w) {
+        if (isTabStop(w)) stops.append(w);
+        return true;
+    });
     // Qt orders only after a widget that takes the focus itself.
     for (QWidget* start = after; after->focusPolicy() == Qt::NoFocus;) {
         after = after->previousInFocusChain();
         if (!after || after == start || after == tree || tree->isAncestorOf(after)) return;
     }
-    for (QWidget* stop : stops) {
-        QWidget::setTabOrder(after, stop);
-        after = stop;
-    }
+    // Last first: each stop then goes in before the one placed just before it, which Qt finds
+    // at once, where in reading order it would walk back over every widget placed so far.
+    for (qsizetype i = stops.size() - 1; i >= 0; --i) QWidget::setTabOrder(after, stops[i]);
 }
 
 QWidget* lastTabStopIn(QWidget* tree)
 {
     QWidget* last = tree;
-    for (QWidget* w = tree->nextInFocusChain(); w && w != tree; w = w->nextInFocusChain())
-        if (tree->isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus && !w->focusProxy()) last = w;
+    walkTreeChain(tree, [&last, tree](QWidget* w) {
+        if (w != tree && isTabStop(w)) last = w;
+        return true;
+    });
     return last;
 }
 
 QWidget* firstTabStopIn(QWidget* tree)
 {
-    QWidget* w = tree;
-    do {
-        if ((w == tree || tree->isAncestorOf(w)) && w->focusPolicy() != Qt::NoFocus && !w->focusProxy()) return w;
-        w = w->nextInFocusChain();
-    } while (w && w != tree);
-    return nullptr;
+    QWidget* first = nullptr;
+    walkTreeChain(tree, [&first](QWidget* w) {
+        if (!isTabStop(w)) return true;
+        first = w;
+        return false;
+    });
+    return first;
 }
 
 Hold holdOf(const QWidget* root)
