@@ -263,7 +263,26 @@ QList<ChatMessage> CommsLookups::messagesOf(const RecordLookup& store, const QSt
     return out;
 }
 
+CommsLookups::ChatReadMarks CommsLookups::readMarksOf(const RecordLookup& store, const QString& chatId)
+{
+    ChatReadMarks out;
+    const QString prefix = ChatRead::idFor(QString());
+    const QString key = ChatRead::key(chatId);
+    for (const SyncRecord* rec : store.ofType(ChatRead::recordType)) {
+        if (!rec->id.startsWith(prefix) || rec->id.size() == prefix.size()) continue;
+        if (const std::optional<QDateTime> readAt = chatReadTime(rec, key)) out.append({rec->id.mid(prefix.size()), *readAt});
+    }
+    return out;
+}
+
 QList<std::pair<QDateTime, QString>> CommsLookups::readersOf(const RecordLookup& store, const ChatMessage& message)
+{
+    if (!message.at() || message.isDeleted()) return {};
+    return readersOf(store, message, readMarksOf(store, message.chatId()));
+}
+
+QList<std::pair<QDateTime, QString>> CommsLookups::readersOf(const RecordLookup& store, const ChatMessage& message,
+                                                             const ChatReadMarks& marks)
 {
     QList<std::pair<QDateTime, QString>> out;
     const std::optional<QDateTime> at = message.at();
@@ -276,13 +295,9 @@ QList<std::pair<QDateTime, QString>> CommsLookups::readersOf(const RecordLookup&
         const QString id = people->first == author ? people->second : people->first;
         if (const SyncRecord* rec = store.get(id); rec && rec->type == Person::recordType) counterpart = Person(*rec);
     }
-    const QString prefix = ChatRead::idFor(QString());
-    for (const SyncRecord* rec : store.ofType(ChatRead::recordType)) {
-        if (!rec->id.startsWith(prefix) || rec->id.size() == prefix.size()) continue;
-        const QString user = rec->id.mid(prefix.size());
+    for (const auto& [user, readAt] : marks) {
         if (user == from || user == author) continue;
-        const std::optional<QDateTime> readAt = chatReadTime(rec, ChatRead::key(message.chatId()));
-        if (!readAt || *readAt < *at) continue;
+        if (readAt < *at) continue;
         if (people && (!counterpart || user != counterpart->id())) {
             // Only a people manager following an active centre user's direct chat.
             const std::optional<Person> self = Lookups::person(store, user);
@@ -290,7 +305,7 @@ QList<std::pair<QDateTime, QString>> CommsLookups::readersOf(const RecordLookup&
                 !counterpart->active() || counterpart->isDeleted())
                 continue;
         }
-        out.append({*readAt, user});
+        out.append({readAt, user});
     }
     std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return out;

@@ -37,6 +37,11 @@ std::optional<QDateTime> chatHiddenAt(const RecordLookup& store, const QString& 
 std::optional<QDateTime> chatReadAt(const RecordLookup& store, const QString& userId, const QString& chatId);
 // (read time, user id), earliest first; never the sender nor whom it was sent for.
 QList<std::pair<QDateTime, QString>> readersOf(const RecordLookup& store, const ChatMessage& message);
+// Every person's read mark of one chat (user id, read time), read once for the readers of many
+// of its messages.
+using ChatReadMarks = QList<std::pair<QString, QDateTime>>;
+ChatReadMarks readMarksOf(const RecordLookup& store, const QString& chatId);
+QList<std::pair<QDateTime, QString>> readersOf(const RecordLookup& store, const ChatMessage& message, const ChatReadMarks& marks);
 QList<ChatMessage> unreadMissions(const RecordLookup& store, const Person& person);
 
 } // namespace CommsLookups

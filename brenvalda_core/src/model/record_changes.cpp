@@ -33,6 +33,11 @@ void RecordChanges::merge(const RecordChanges& other)
 bool RecordInterest::concerns(const RecordChanges& changes) const
 {
     if ((types.isEmpty() && ids.isEmpty() && indexReads.empty()) || changes.besideRecords()) return true;
+    return concernsRecords(changes);
+}
+
+bool RecordInterest::concernsRecords(const RecordChanges& changes) const
+{
     if (changes.types.intersects(types) || changes.ids.intersects(ids)) return true;
     for (const IndexRead& read : indexReads) {
         const QString& type = read.spec->type();

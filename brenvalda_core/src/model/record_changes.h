@@ -82,6 +82,9 @@ struct RecordInterest {
     std::vector<IndexRead> indexReads;
 
     bool concerns(const RecordChanges& changes) const;
+    // The same for the records alone: a notice of changes beside them (the pending counts) or
+    // of none concerns no read.
+    bool concernsRecords(const RecordChanges& changes) const;
     // Read whole or through an index.
     bool reads(const QString& type) const;
     // A read through an index, unless its type is watched whole.
