@@ -12,6 +12,7 @@
 #include "store_test_support.h"
 #include "ui/comms/chat_bubble.h"
 #include "ui/comms/chat_forward.h"
+#include "ui/comms/chat_message_list.h"
 #include "ui/comms/chat_messages.h"
 #include "ui/comms/chat_view.h"
 #include "ui/comms/comms_screen.h"
@@ -1042,4 +1043,118 @@ TEST_F(CommsScreenTest, TheMessagesStayAtTheNewestWhileThePersonIsThereAndWhereT
     bar()->triggerAction(QAbstractSlider::SliderToMaximum);
     arrive();
     EXPECT_EQ(bar()->value(), bar()->maximum());
+}
+
+// A chat of years: the view builds its newest page, older pages as the person scrolls up to
+// them (the place in view kept), and a change builds only what it changed.
+TEST_F(CommsScreenTest, ALongChatBuildsWhatIsInViewAndAChangeOnlyWhatItChanged)
+{
+    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("pilot")});
+    s.person(QStringLiteral("u-pia"), QStringLiteral("Pia"), {QStringLiteral("pilot")});
+    s.person(QStringLiteral("u-ugo"), QStringLiteral("Ugo"), {QStringLiteral("pilot")});
+    s.repo->setUser(QStringLiteral("u-me"));
+    s.repo->patch(QStringLiteral("base"), QStringLiteral("b-1"), {{"name", toJson(QStringLiteral("North"))}});
+    const QString chat = ChatIds::base(QStringLiteral("b-1"));
+    const QString other = ChatIds::direct(QStringLiteral("u-me"), QStringLiteral("u-pia"));
+    const int total = 3 * ChatMessageList::pageSize + 5;
+    QStringList ids;
+    // Two people by turns, then the person's own last message.
+    for (int i = 0; i < total - 1; ++i)
+        ids << s.message(chat, i % 2 ? QStringLiteral("u-pia") : QStringLiteral("u-ugo"), QStringLiteral("News ") + QString::number(i),
+                         10 * (total - i));
+    ids << s.message(chat, QStringLiteral("u-me"), QStringLiteral("Mine"), 1);
+    s.acknowledgeAll();
+    window = UiTest::shownWindow(600, 500);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* view = new ChatView(*s.repo, chat, std::nullopt);
+    layout->addWidget(view);
+    UiTest::pump(5);
+    auto* list = view->findChild<ChatMessageList*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->messageCount(), total);
+    EXPECT_EQ(list->builtCount(), ChatMessageList::pageSize);
+    EXPECT_EQ(view->findChildren<ChatBubble*>().size(), ChatMessageList::pageSize);
+    QScrollBar* bar = list->scrollArea()->verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum()) << "it opens at the newest";
+    ASSERT_TRUE(CommsLookups::chatReadAt(*s.repo, QStringLiteral("u-me"), chat)) << "opening marked it read";
+
+    // Scrolling up to the oldest built page brings the next, the same message staying in view.
+    const auto bubble = [view](const QString& id) { return view->findChild<ChatBubble*>(QStringLiteral("bubble-") + id); };
+    const QString oldestBuilt = ids[total - ChatMessageList::pageSize];
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    UiTest::pump(5);
+    EXPECT_EQ(list->builtCount(), 2 * ChatMessageList::pageSize);
+    ASSERT_NE(bubble(oldestBuilt), nullptr);
+    const int shownAt = bubble(oldestBuilt)->mapTo(list->scrollArea()->viewport(), QPoint()).y();
+    EXPECT_GE(shownAt, 0) << "the message read before stays in view";
+    EXPECT_LT(shownAt, list->scrollArea()->viewport()->height());
+    for (int page = 0; page < 5 && list->builtCount() < total; ++page) {
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        UiTest::pump(5);
+    }
+    ASSERT_NE(bubble(ids.front()), nullptr);
+    EXPECT_NE(bubble(ids.front())->findChild<QLabel*>(QStringLiteral("bubble-sender")), nullptr) << "the oldest shows its sender";
+    EXPECT_EQ(view->findChildren<ChatBubble*>().size(), total);
+
+    // Another chat's message, and a person's record that no bubble shows, change nothing.
+    QSet<ChatBubble*> before;
+    for (ChatBubble* b : view->findChildren<ChatBubble*>()) before.insert(b);
+    const auto kept = [&] {
+        int same = 0;
+        for (ChatBubble* b : view->findChildren<ChatBubble*>()) same += before.contains(b) ? 1 : 0;
+        return same;
+    };
+    s.message(other, QStringLiteral("u-pia"), QStringLiteral("Elsewhere"), 0);
+    s.person(QStringLiteral("u-zoe"), QStringLiteral("Zoe"), {QStringLiteral("pilot")});
+    UiTest::pump(5);
+    EXPECT_EQ(kept(), total);
+    EXPECT_EQ(view->findChildren<ChatBubble*>().size(), total);
+
+    // A new message of the chat adds its bubble at the end and shows its sender after the
+    // person's own; the others stay.
+    s.now += 60'000;
+    const QString fresh = s.message(chat, QStringLiteral("u-pia"), QStringLiteral("Fresh"), -1);
+    UiTest::pump(5);
+    EXPECT_EQ(list->messageCount(), total + 1);
+    EXPECT_EQ(kept(), total);
+    ASSERT_NE(bubble(fresh), nullptr);
+    EXPECT_NE(bubble(fresh)->findChild<QLabel*>(QStringLiteral("bubble-sender")), nullptr);
+    const QList<ChatBubble*> inOrder = [&] {
+        QList<ChatBubble*> out = view->findChildren<ChatBubble*>();
+        std::sort(out.begin(), out.end(), [&](ChatBubble* a, ChatBubble* b) {
+            return a->mapTo(view, QPoint()).y() < b->mapTo(view, QPoint()).y();
+        });
+        return out;
+    }();
+    EXPECT_EQ(inOrder.back(), bubble(fresh));
+
+    // Reading the person's message rebuilds that bubble alone, now read; a renamed sender only
+    // the bubbles that show the name.
+    ChatBubble* mine = bubble(ids.back());
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->findChild<QToolButton*>(QStringLiteral("bubble-read"))->property("readers").toInt(), 0);
+    s.repo->patch(ChatRead::recordType, ChatRead::idFor(QStringLiteral("u-pia")), {{ChatRead::key(chat), toJson(at(-2))}});
+    UiTest::pump(5);
+    EXPECT_EQ(kept(), total - 1);
+    ASSERT_NE(bubble(ids.back()), nullptr);
+    EXPECT_EQ(bubble(ids.back())->findChild<QToolButton*>(QStringLiteral("bubble-read"))->property("readers").toInt(), 1);
+    before.clear();
+    for (ChatBubble* b : view->findChildren<ChatBubble*>()) before.insert(b);
+    s.person(QStringLiteral("u-ugo"), QStringLiteral("Hugo"), {QStringLiteral("pilot")});
+    UiTest::pump(5);
+    int named = 0;
+    for (ChatBubble* b : view->findChildren<ChatBubble*>())
+        if (auto* sender = b->findChild<QLabel*>(QStringLiteral("bubble-sender")); sender && sender->text().startsWith(QStringLiteral("Hugo")))
+            ++named;
+    EXPECT_EQ(named, (total - 1) / 2);
+    EXPECT_EQ(kept(), total + 1 - named);
+
+    // A message removed shows as removed in its place.
+    s.repo->patch(ChatMessage::recordType, ids[total - 2], {{"_deleted", Json(true)}});
+    UiTest::pump(5);
+    ASSERT_NE(bubble(ids[total - 2]), nullptr);
+    QStringList texts;
+    for (QLabel* label : bubble(ids[total - 2])->findChildren<QLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Message removed"))) << texts.join(u'|').toStdString();
+    EXPECT_EQ(list->messageCount(), total + 1);
 }

@@ -5,12 +5,11 @@
 #include "comms/comms_lookups.h"
 #include "model/lookups.h"
 #include "services/repo.h"
-#include "ui/comms/chat_bubble.h"
+#include "ui/comms/chat_message_list.h"
 #include "ui/comms/chat_messages.h"
 #include "ui/comms/fallback_signal.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/dialogs.h"
-#include "ui/widgets/empty_hint.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/person_avatar.h"
@@ -25,36 +24,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-// Holds the list at its newest message until the person scrolls it: the new build grows over
-// its first layouts (past its first range, when its scroll bar first shows) and as pictures
-// load, after the place of the build before was put back.
-constexpr char kHeldAtEnd[] = "chatHeldAtEnd";
-
-void holdAtEnd(QScrollBar* bar)
-{
-    auto* keeper = new QObject(bar);
-    const auto toEnd = [bar] { bar->setValue(bar->maximum()); };
-    // Queued: after whatever else follows the range (the place kept from the build before).
-    QObject::connect(bar, &QScrollBar::rangeChanged, keeper, toEnd, Qt::QueuedConnection);
-    QObject::connect(bar, &QScrollBar::actionTriggered, keeper, [bar, keeper] {
-        bar->setProperty(kHeldAtEnd, false);
-        keeper->deleteLater();
-    });
-    bar->setProperty(kHeldAtEnd, true);
-    QTimer::singleShot(0, keeper, toEnd);
-}
-
-// A list still held at its end follows on, also before its first layout has put it there (the
-// build that marks a chat read comes before that).
-bool followsNewest(const QScrollBar* bar) { return bar->property(kHeldAtEnd).toBool() || bar->value() >= bar->maximum() - 4; }
 
 QWidget* chatRoundIcon(const QString& icon, const QColor& background, const QColor& foreground, QWidget* parent)
 {
@@ -88,10 +62,8 @@ ChatView::ChatView(Repo& repo, QString chatId, std::optional<QString> onBehalfOf
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     header_ = new RepoBuilder(repo_, [this] { return buildHeader(); }, this);
-    messages_ = new RepoBuilder(repo_, [this] { return buildMessages(); }, this);
-    // Other records leave the bubbles (and a voice message playing in one) as they are.
-    messages_->setWatchedTypes({ChatMessage::recordType, ChatRead::recordType, QStringLiteral("user"), QStringLiteral("duty"),
-                                QStringLiteral("roster"), QStringLiteral("region")});
+    messages_ = new ChatMessageList(repo_, chatId_, onBehalfOf_, this);
+    connect(messages_, &ChatMessageList::messagesChanged, this, &ChatView::markRead);
     layout->addWidget(header_);
     layout->addWidget(messages_, 1);
 
@@ -125,7 +97,7 @@ ChatView::ChatView(Repo& repo, QString chatId, std::optional<QString> onBehalfOf
     row->addWidget(sendButton);
     layout->addWidget(composerBox_);
     header_->rebuild();
-    messages_->rebuild();
+    markRead();
 }
 
 bool ChatView::eventFilter(QObject* watched, QEvent* event)
@@ -346,58 +318,13 @@ void ChatView::addHeaderActions(QHBoxLayout* row, QWidget* header, const HeaderF
     row->addWidget(menu);
 }
 
-QWidget* ChatView::buildMessages()
-{
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
-    if (!me) return new QWidget;
-    const QList<ChatMessage> messages = CommsLookups::messagesOf(repo_, chatId_, me->id());
-    markRead(messages);
-    if (messages.isEmpty()) return new EmptyHint(QStringLiteral("chat_bubble_outline"), QStringLiteral("No messages yet. Say hello."));
-    const QDateTime now = commsNow(repo_);
-    const std::optional<QString> baseId = ChatIds::baseOf(chatId_);
-    const bool direct = !CommsLookups::cocRegion(repo_, ChatIds::alpineOf(chatId_).value_or(chatId_)) && !baseId &&
-                        !ChatIds::isCompany(chatId_) && !onBehalfOf_;
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("chat-messages"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* column = new QWidget;
-    auto* list = new QVBoxLayout(column);
-    list->setContentsMargins(12, 8, 12, 8);
-    list->addStretch();
-    for (int i = 0; i < messages.size(); ++i) {
-        const ChatMessage& m = messages[i];
-        const bool mine = m.from() == me->id() || (onBehalfOf_ && (m.from() == *onBehalfOf_ || m.onBehalfOf() == onBehalfOf_));
-        const bool showSender = !direct && (i == 0 || messages[i - 1].from() != m.from());
-        auto* bubble = new ChatBubble(repo_, m, mine, showSender, baseId, now, column);
-        auto* row = new QHBoxLayout;
-        if (mine) row->addStretch();
-        row->addWidget(bubble);
-        if (!mine) row->addStretch();
-        list->addLayout(row);
-    }
-    scroll->setWidget(column);
-    // The newest message shows first, older ones above; a person reading older ones stays where
-    // they read while new ones arrive (the rebuild keeps their place).
-    bool follow = true;
-    if (auto* shown = qobject_cast<QScrollArea*>(messages_ ? messages_->content() : nullptr)) {
-        follow = followsNewest(shown->verticalScrollBar());
-    }
-    if (follow) holdAtEnd(scroll->verticalScrollBar());
-    return scroll;
-}
-
-void ChatView::markRead(const QList<ChatMessage>& messages)
+void ChatView::markRead()
 {
     const std::optional<QString> me = repo_.userId();
-    if (!me) return;
+    if (!me || !Lookups::person(repo_, me)) return;
     const std::optional<QDateTime> readAt = CommsLookups::chatReadAt(repo_, *me, chatId_);
-    const bool unread = std::any_of(messages.begin(), messages.end(), [&](const ChatMessage& m) {
-        const std::optional<QDateTime> at = m.at();
-        return m.from() != *me && at && (!readAt || *at > *readAt);
-    });
-    if (!unread || messages.size() == lastMarkedCount_) return;
-    lastMarkedCount_ = static_cast<int>(messages.size());
+    if (!messages_->hasUnreadFor(*me, readAt) || messages_->messageCount() == lastMarkedCount_) return;
+    lastMarkedCount_ = messages_->messageCount();
     // After this frame, and only while the view is still there.
     QTimer::singleShot(0, this, [this] {
         if (repo_.userId()) markChatRead(repo_, chatId_);

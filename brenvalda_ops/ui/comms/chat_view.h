@@ -16,6 +16,7 @@
 #include <optional>
 #include <utility>
 
+class ChatMessageList;
 class Person;
 class QHBoxLayout;
 class QLineEdit;
@@ -53,8 +54,7 @@ private:
     HeaderFacts headerFacts(const Person& me) const;
     std::pair<QString, QString> addHeaderLead(QHBoxLayout* row, QWidget* header, const HeaderFacts& f, const ColorScheme& s);
     void addHeaderActions(QHBoxLayout* row, QWidget* header, const HeaderFacts& f);
-    QWidget* buildMessages();
-    void markRead(const QList<ChatMessage>& messages);
+    void markRead();
     FieldChanges behalf() const;
     QCoro::Task<> attach();
     QCoro::Task<> chatMenu();
@@ -65,7 +65,7 @@ private:
     std::function<void()> onChatDeleted_;
     int lastMarkedCount_ = -1;
     RepoBuilder* header_;
-    RepoBuilder* messages_ = nullptr;
+    ChatMessageList* messages_ = nullptr;
     QWidget* composerBox_ = nullptr;
     QPlainTextEdit* text_ = nullptr;
     QWidget* voiceButton_ = nullptr;
