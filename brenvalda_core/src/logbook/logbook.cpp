@@ -162,7 +162,13 @@ QList<LogbookRow> Logbook::rows(const QString& from, const QString& to, const QS
 
 QList<LogbookRow> Logbook::legRows(const QString& from, const QString& to, const QString& personId) const
 {
-    QList<Duty> duties = Lookups::dutiesBetween(repo_, from, to, true);
+    // The person's duties alone, from the index of the people on duty: the company's years of
+    // duties are not read for one person's lines.
+    QList<Duty> duties = Lookups::dutiesOf(repo_, personId, true);
+    duties.removeIf([&](const Duty& duty) {
+        const QString date = duty.date();
+        return date < from || date > to;
+    });
     std::reverse(duties.begin(), duties.end());
     if (duties.isEmpty()) return {};
 

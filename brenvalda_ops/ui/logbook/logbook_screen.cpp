@@ -56,6 +56,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <QCoro/QCoroTask>
 
 namespace {
@@ -299,15 +301,19 @@ QWidget* LogbookScreen::build()
     if (periodLines.isEmpty())
         body->addWidget(new EmptyHint(QStringLiteral("flight_land"), QStringLiteral("No flights with complete times in this period.")));
 
-    // Day cards, newest day first.
+    // Day cards, newest day first; the lines of a day keep their order.
     QList<QString> days;
-    for (const LogbookLine& l : periodLines)
-        if (days.isEmpty() || days.back() != l.date) days << l.date;
+    QHash<QString, QList<const LogbookLine*>> ofDay;
+    for (const LogbookLine& l : periodLines) {
+        QList<const LogbookLine*>& lines = ofDay[l.date];
+        if (lines.isEmpty()) days << l.date;
+        lines << &l;
+    }
+    std::sort(days.begin(), days.end());
     for (auto d = days.rbegin(); d != days.rend(); ++d) {
         auto* card = new SectionCard(formDate(*d), {.icon = QStringLiteral("calendar_today")});
         card->setObjectName(QStringLiteral("logbook-day-") + *d);
-        for (const LogbookLine& l : periodLines)
-            if (l.date == *d) card->addWidget(lineRow(l));
+        for (const LogbookLine* l : ofDay.value(*d)) card->addWidget(lineRow(*l));
         body->addWidget(card);
     }
     (void)canWrite;
