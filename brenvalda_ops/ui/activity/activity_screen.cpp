@@ -281,7 +281,9 @@ ActivityScreen::ActivityScreen(PeopleServices services, QWidget* parent) : QWidg
     setObjectName(QStringLiteral("activity-screen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(*services_.repo, [this] { return build(); });
+    // The frame follows the viewer's rights; the filters, the state of the fetch and the list
+    // inside it each change by themselves, so a key typed or an answer come builds only its part.
+    builder_ = new RepoBuilder(*services_.repo, RepoBuilder::BuilderIn([this](QWidget* parent) { return build(parent); }), this);
     layout->addWidget(builder_);
     refresh_.setInterval(refreshMillis);
     connect(&refresh_, &QTimer::timeout, this, [this] {
@@ -290,6 +292,20 @@ ActivityScreen::ActivityScreen(PeopleServices services, QWidget* parent) : QWidg
     searchDelay_.setSingleShot(true);
     searchDelay_.setInterval(searchMillis);
     connect(&searchDelay_, &QTimer::timeout, this, [this] { reload(); });
+}
+
+void ActivityScreen::showLoading()
+{
+    if (progress_) progress_->setVisible(loading_);
+    if (refreshButton_) refreshButton_->setEnabled(!loading_);
+    if (olderButton_) olderButton_->setEnabled(!loading_);
+    // With nothing to show the list says whether it waits for an answer.
+    if (events_.empty()) rebuildList();
+}
+
+void ActivityScreen::rebuildList()
+{
+    if (list_) list_->scheduleRebuild();
 }
 
 void ActivityScreen::showEvent(QShowEvent* event)
@@ -313,7 +329,7 @@ bool ActivityScreen::allowed() const
 void ActivityScreen::setFilters(ActivityFilters filters)
 {
     filters_ = std::move(filters);
-    builder_->scheduleRebuild();
+    if (filtersBar_) filtersBar_->scheduleRebuild();
     reload();
 }
 
@@ -324,12 +340,14 @@ QCoro::Task<> ActivityScreen::fetch(bool older, bool quiet)
     std::shared_ptr<ApiClient> client = services_.session ? services_.session->client() : nullptr;
     if (!client) {
         error_ = QStringLiteral("Not connected to a server");
-        builder_->scheduleRebuild();
+        rebuildList();
         Q_EMIT fetched();
         co_return;
     }
-    if (!quiet) loading_ = true;
-    builder_->scheduleRebuild();
+    if (!quiet) {
+        loading_ = true;
+        showLoading();
+    }
     std::optional<qint64> cursor;
     if (older && !events_.empty())
         if (const Json* seq = events_.back().as_object().if_contains("seq"); seq && seq->is_number())
@@ -353,7 +371,8 @@ QCoro::Task<> ActivityScreen::fetch(bool older, bool quiet)
         if (const Json* t = answer.if_contains("total"); t && t->is_number()) total_ = static_cast<qint64>(t->to_number<double>());
         error_.reset();
     }
-    builder_->scheduleRebuild();
+    showLoading();
+    rebuildList();
     Q_EMIT fetched();
 }
 
@@ -379,39 +398,41 @@ QCoro::Task<> ActivityScreen::pickDays()
     setFilters(std::move(next));
 }
 
-QWidget* ActivityScreen::build()
+QWidget* ActivityScreen::build(QWidget* parent)
 {
     if (!allowed()) {
         auto* gate = new QLabel(QStringLiteral("The activity log is for the Creator."));
         gate->setObjectName(QStringLiteral("activity-gate"));
         gate->setAlignment(Qt::AlignCenter);
-        return new PageScaffold(QStringLiteral("Activity"), gate);
+        return new PageScaffold(QStringLiteral("Activity"), gate, parent);
     }
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(buildFilters());
-    if (loading_) {
-        auto* bar = new QProgressBar;
-        bar->setObjectName(QStringLiteral("activity-loading"));
-        bar->setRange(0, 0);
-        bar->setMaximumHeight(3);
-        bar->setTextVisible(false);
-        column->addWidget(bar);
-    }
-    column->addWidget(buildList(), 1);
-    auto* page = new PageScaffold(QStringLiteral("Activity"), content);
+    auto* page = new PageScaffold(QStringLiteral("Activity"), content, parent);
+    filtersBar_ = new RepoBuilder(*services_.repo, RepoBuilder::BuilderIn([this](QWidget* in) { return buildFilters(in); }), content);
+    column->addWidget(filtersBar_);
+    progress_ = new QProgressBar(content);
+    progress_->setObjectName(QStringLiteral("activity-loading"));
+    progress_->setRange(0, 0);
+    progress_->setMaximumHeight(3);
+    progress_->setTextVisible(false);
+    progress_->setVisible(loading_);
+    column->addWidget(progress_);
+    list_ = new RepoBuilder(*services_.repo, RepoBuilder::BuilderIn([this](QWidget* in) { return buildList(in); }), content);
+    column->addWidget(list_, 1);
     auto* refresh = iconButton(QStringLiteral("activity-refresh"), QStringLiteral("refresh"), QStringLiteral("Refresh"));
     refresh->setEnabled(!loading_);
     connect(refresh, &QToolButton::clicked, this, [this] { reload(); });
     page->addAction(refresh);
+    refreshButton_ = refresh;
     return page;
 }
 
-QWidget* ActivityScreen::buildFilters()
+QWidget* ActivityScreen::buildFilters(QWidget* parent)
 {
-    auto* bar = new QWidget;
+    auto* bar = new QWidget(parent);
     bar->setObjectName(QStringLiteral("activity-filters"));
     bar->setAutoFillBackground(true);
     QPalette pal = bar->palette();
@@ -488,23 +509,24 @@ QWidget* ActivityScreen::buildFilters()
     return bar;
 }
 
-QWidget* ActivityScreen::buildList()
+QWidget* ActivityScreen::buildList(QWidget* parent)
 {
+    olderButton_ = nullptr;
     if (events_.empty()) {
         if (error_) {
             auto* again = new QPushButton(QStringLiteral("Try again"));
             again->setObjectName(QStringLiteral("activity-try-again"));
             connect(again, &QPushButton::clicked, this, [this] { reload(); });
-            auto* hint = new EmptyHint(QStringLiteral("cloud_off"), *error_, again);
+            auto* hint = new EmptyHint(QStringLiteral("cloud_off"), *error_, again, parent);
             hint->setObjectName(QStringLiteral("activity-error"));
             return hint;
         }
-        if (loading_) return new QWidget;
-        auto* hint = new EmptyHint(QStringLiteral("manage_search"), QStringLiteral("Nothing recorded for these filters."));
+        if (loading_) return new QWidget(parent);
+        auto* hint = new EmptyHint(QStringLiteral("manage_search"), QStringLiteral("Nothing recorded for these filters."), nullptr, parent);
         hint->setObjectName(QStringLiteral("activity-empty"));
         return hint;
     }
-    auto* body = new PageBody(1000);
+    auto* body = new PageBody(1000, PageBody::defaultPadding, parent);
     auto* info = activitySmall(QStringLiteral("Showing ") + QString::number(events_.size()) + (more_ ? QStringLiteral("+") : QString()) +
                                QStringLiteral(" of ") + QString::number(total_) +
                                QStringLiteral(" events recorded. Kept with no automatic deletion; passwords, sign-in codes and tokens are never recorded."));
@@ -534,6 +556,7 @@ QWidget* ActivityScreen::buildList()
         older->setObjectName(QStringLiteral("activity-older"));
         older->setEnabled(!loading_);
         connect(older, &QPushButton::clicked, this, [this] { fetch(true, false); });
+        olderButton_ = older;
         auto* row = new QHBoxLayout;
         row->addStretch();
         row->addWidget(older);

@@ -10,12 +10,14 @@
 #include <QColor>
 #include <QCoroTask>
 #include <QDate>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <optional>
 
 class QLineEdit;
+class QProgressBar;
 class RepoBuilder;
 
 enum class ActivityType { signIn, signInFailed, signOut, change, action, opened };
@@ -67,9 +69,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QWidget* build();
-    QWidget* buildFilters();
-    QWidget* buildList();
+    QWidget* build(QWidget* parent);
+    QWidget* buildFilters(QWidget* parent);
+    QWidget* buildList(QWidget* parent);
+    // The fetch's state where it shows (the progress line, the refresh and older buttons).
+    void showLoading();
+    void rebuildList();
     QCoro::Task<> pickDays();
     bool allowed() const;
     std::optional<Person> viewer() const;
@@ -88,4 +93,9 @@ private:
     QTimer searchDelay_;
     QLineEdit* search_ = nullptr;
     RepoBuilder* builder_;
+    QPointer<RepoBuilder> filtersBar_;
+    QPointer<RepoBuilder> list_;
+    QPointer<QProgressBar> progress_;
+    QPointer<QWidget> refreshButton_;
+    QPointer<QWidget> olderButton_;
 };
