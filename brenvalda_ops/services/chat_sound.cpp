@@ -29,7 +29,7 @@ ChatSound::ChatSound(Repo& repo, Player player, QObject* parent)
 
 void ChatSound::check()
 {
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     if (!me) return;
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), Qt::UTC);
     // Only the notice's records can be new: a store of years of chat is not read on each change.

@@ -1,5 +1,6 @@
 #include "services/repo.h"
 
+#include "model/lookups.h"
 #include "model/packed_fields.h"
 #include "services/repo_reads.h"
 
@@ -467,6 +468,8 @@ const SyncRecord* Repo::me() const
     const SyncRecord* record = get(*userId_);
     return record && record->type == kUserType ? record : nullptr;
 }
+
+std::optional<Person> Repo::signedInPerson() const { return Lookups::person(*this, userId_); }
 
 int Repo::pendingCount() const { return static_cast<int>(outbox_.size() + blobQueue_.size()); }
 

@@ -7,6 +7,7 @@
 
 #include "model/hlc.h"
 #include "model/patch_builder.h"
+#include "model/person.h"
 #include "model/record_changes.h"
 #include "model/record_index.h"
 #include "model/record_lookup.h"
@@ -167,6 +168,8 @@ public:
     const std::optional<QString>& userId() const { return userId_; }
     // The signed-in user's "user" record; nullptr when nobody is signed in or it is missing.
     const SyncRecord* me() const;
+    // The signed-in person; none when nobody is signed in or their record is missing.
+    std::optional<Person> signedInPerson() const;
 
     // --- Device meta entries (never synchronised) ---
     std::optional<Json> meta(const QString& key) const;

@@ -313,7 +313,7 @@ TEST_F(ManualDocsDevServer, TheOfficeWritesADocumentEditsItAndRemovesIt)
     JsonObject note = serverNote(first);
     EXPECT_EQ(note["title"], "Briefing");
     EXPECT_EQ(note["body"], "Wind from the north.\n\nFuel at the base.  ") << "kept as typed";
-    EXPECT_EQ(note["author"], toJson(Lookups::person(sara->repo, sara->repo.userId())->fullName()));
+    EXPECT_EQ(note["author"], toJson(sara->repo.signedInPerson()->fullName()));
     EXPECT_EQ(note["folderLabel"], "HEMS · 01/05/2024") << "the activity's own name";
 
     // Another text under the same title keeps the file.

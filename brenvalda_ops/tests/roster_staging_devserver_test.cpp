@@ -111,7 +111,7 @@ TEST_F(RosterStagingDevServer, SamplePeopleAreMadeOnlyByAPeopleManager)
 {
     // The planner edits the roster but may not manage people: nothing is made, nothing sent.
     const auto refused = PresentationTeam::make(planner->repo, {TeamSlot::captain, TeamSlot::copilot},
-                                                Lookups::person(planner->repo, planner->repo.userId()));
+                                                planner->repo.signedInPerson());
     EXPECT_FALSE(refused.refusal.isEmpty());
     EXPECT_FALSE(planner->repo.get("sample-presentation-tavio"));
 
@@ -123,7 +123,7 @@ TEST_F(RosterStagingDevServer, SamplePeopleAreMadeOnlyByAPeopleManager)
     auto office = person("olga", {{"roles", JsonArray{"secretary"}}, {"firstName", "Olga"}});
     office->syncOnce();
     const auto made = PresentationTeam::make(office->repo, {TeamSlot::captain, TeamSlot::copilot},
-                                             Lookups::person(office->repo, office->repo.userId()));
+                                             office->repo.signedInPerson());
     ASSERT_TRUE(made.refusal.isEmpty());
     office->syncOnce();
     EXPECT_EQ(office->repo.pendingCount(), 0) << office->sync.errorText().toStdString();

@@ -319,7 +319,7 @@ void ActivityScreen::showEvent(QShowEvent* event)
     QMetaObject::invokeMethod(this, [this] { reload(); }, Qt::QueuedConnection);
 }
 
-std::optional<Person> ActivityScreen::viewer() const { return Lookups::person(*services_.repo, services_.repo->userId()); }
+std::optional<Person> ActivityScreen::viewer() const { return services_.repo->signedInPerson(); }
 
 bool ActivityScreen::allowed() const
 {

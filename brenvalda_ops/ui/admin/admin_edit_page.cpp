@@ -36,7 +36,7 @@ AdminEditPage::AdminEditPage(Repo& repo, const QString& objectName, Build build,
 
 bool AdminEdit::managesBases(const Repo& repo)
 {
-    return BaseRules::canManage(Lookups::person(repo, repo.userId()));
+    return BaseRules::canManage(repo.signedInPerson());
 }
 
 QString AdminEdit::folderName(const QString& typed)

@@ -428,7 +428,7 @@ QWidget* baseEditorFrequenciesCard(const BaseEditorContext& ctx)
 
 QWidget* baseEditorBody(Repo& repo, const Base& base)
 {
-    const auto me = Lookups::person(repo, repo.userId());
+    const auto me = repo.signedInPerson();
     const bool mayRemove = FleetRules::canChange(me);
     const BaseEditorContext ctx{.repo = repo, .base = base, .name = base.record().str("name").value_or(QString()),
                                 .write = {.store = &repo, .id = base.id()}};

@@ -26,7 +26,7 @@ CategorySettingsScreen::CategorySettingsScreen(Repo& repo, QWidget* parent) : QW
 
 QWidget* CategorySettingsScreen::build()
 {
-    const bool mayEdit = canEditCategorySettings(Lookups::person(repo_, repo_.userId()));
+    const bool mayEdit = canEditCategorySettings(repo_.signedInPerson());
     auto* body = new PageBody(760);
     auto* note = new QLabel(QStringLiteral("Every activity picks a category; these settings apply to all activities of it."));
     note->setWordWrap(true);

@@ -16,9 +16,9 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-bool Fleet::canEdit(const Repo& repo) { return FleetRules::canChange(Lookups::person(repo, repo.userId())); }
+bool Fleet::canEdit(const Repo& repo) { return FleetRules::canChange(repo.signedInPerson()); }
 
-bool Fleet::canChangeCreatorFields(const Repo& repo) { return FleetRules::canChangeCreatorFields(Lookups::person(repo, repo.userId())); }
+bool Fleet::canChangeCreatorFields(const Repo& repo) { return FleetRules::canChangeCreatorFields(repo.signedInPerson()); }
 
 QString Fleet::normName(const QString& text)
 {

@@ -134,7 +134,7 @@ QWidget* fplPresetCard(Repo& repo, const Helicopter& helicopter)
     QHash<QString, FplTypeDefault> defaults;
     for (const auto& [key, value] : FplPreset::typeDefaults(FplPreset::designatorOf(fplHeli))) defaults.insert(key, value);
     const FplPresetContext ctx{.store = &repo, .id = helicopter.id(), .helicopter = helicopter,
-                               .editable = FleetRules::canEditFplPreset(Lookups::person(repo, repo.userId()))};
+                               .editable = FleetRules::canEditFplPreset(repo.signedInPerson())};
     auto* card = new CollapsibleSection("fpl-preset-" + ctx.id, QStringLiteral("Flight plan preset"),
                                         {.icon = QStringLiteral("description"),
                                          .summary = missing.isEmpty() ? QStringLiteral("Complete")

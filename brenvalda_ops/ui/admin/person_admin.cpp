@@ -183,7 +183,7 @@ QWidget* PersonAdmin::build()
     const std::optional<Person> found = Lookups::person(repo, userId_);
     if (!found) return new PageScaffold(QStringLiteral("Not found"), new EmptyHint(QStringLiteral("person_off"), QStringLiteral("Not found")));
     const Person& person = *found;
-    const std::optional<Person> viewer = Lookups::person(repo, repo.userId());
+    const std::optional<Person> viewer = repo.signedInPerson();
     const Rights rights = Rights::of(viewer, person);
     auto* body = new PageBody(680);
     body->addWidget(personCard(person, viewer, rights));

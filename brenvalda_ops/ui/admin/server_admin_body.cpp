@@ -114,7 +114,7 @@ QCoro::Task<> ServerAdminBody::loadInfo()
 
 QWidget* ServerAdminBody::build()
 {
-    const std::optional<Person> me = Lookups::person(*services_.repo, services_.repo->userId());
+    const std::optional<Person> me = services_.repo->signedInPerson();
     const bool creator = AdminRules::canSeeServers(me);
     std::shared_ptr<ApiClient> client = services_.session ? services_.session->client() : nullptr;
     auto* body = new QWidget;
@@ -183,7 +183,7 @@ QWidget* ServerAdminBody::build()
 void ServerAdminBody::placeCards()
 {
     if (!cards_) return;
-    const std::optional<Person> me = Lookups::person(*services_.repo, services_.repo->userId());
+    const std::optional<Person> me = services_.repo->signedInPerson();
     const bool creator = AdminRules::canSeeServers(me);
     std::shared_ptr<ApiClient> client = services_.session ? services_.session->client() : nullptr;
     if (creator && client && !cardsMade_) {

@@ -82,7 +82,7 @@ QList<StationRow> StationLoginsCard::rows() const
 QWidget* StationLoginsCard::build()
 {
     Repo& repo = *services_.repo;
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     const bool creator = PeopleRules::canActivateStations(me);
     const bool manager = PeopleRules::canManageLogins(me);
     if (!creator && !manager) return new QWidget;

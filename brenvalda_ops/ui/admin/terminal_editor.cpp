@@ -59,7 +59,7 @@ struct TerminalEditorRights {
 
     static TerminalEditorRights of(const Repo& repo)
     {
-        const std::optional<Person> me = Lookups::person(repo, repo.userId());
+        const std::optional<Person> me = repo.signedInPerson();
         return {.manage = BaseRules::canManage(me), .recordFuel = FuelRules::canReadTanks(me)};
     }
 };

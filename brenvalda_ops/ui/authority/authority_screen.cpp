@@ -299,7 +299,7 @@ AuthorityScreen::AuthorityScreen(Repo& repo, QWidget* parent) : QWidget(parent),
 
 QWidget* AuthorityScreen::build(BuiltPage* page)
 {
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     if (!me) {
         page->setFab(QString(), QString(), QString(), {});
         page->setActions({});

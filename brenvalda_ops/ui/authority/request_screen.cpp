@@ -128,7 +128,7 @@ struct RequestScreen::Rights {
 QWidget* RequestScreen::build(BuiltPage* page)
 {
     const auto fill = AuthorityPackage::evaluate(repo_, id_);
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     if (!fill || !me) {
         page->scaffold()->setTitle(QStringLiteral("Request"));
         page->setActions({});
@@ -398,7 +398,7 @@ QWidget* RequestScreen::confirmButton()
     sign->setObjectName(QStringLiteral("request-confirm"));
     sign->setProperty("filled", true);
     connect(sign, &QPushButton::clicked, this, [this] {
-        const std::optional<Person> self = Lookups::person(repo_, repo_.userId());
+        const std::optional<Person> self = repo_.signedInPerson();
         if (!self) return;
         if (!self->signatureId()) {
             showMessage(this, QStringLiteral("Add your signature in your profile first."), {.error = true});
@@ -638,7 +638,7 @@ QCoro::Task<> RequestScreen::recordReceived(QWidget* context, Repo& repo, QStrin
         reply["name"] = toJson(values->scan->name);
     }
     repo.patch(AuthorityDoc::recordType, requestId, {{"received", reply}});
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     if (returns.isEmpty() || !AuthorityRules::canManage(me)) co_return;
     const std::optional<Person> person = Lookups::person(repo, personId);
     if (!person) co_return;

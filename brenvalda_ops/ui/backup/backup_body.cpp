@@ -215,7 +215,7 @@ QCoro::Task<> BackupBody::setWarnDays(int days)
 QWidget* BackupBody::build()
 {
     Repo& repo = *services_.repo;
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     if (!BackupStatus::canUse(me)) {
         auto* hint = new EmptyHint(QStringLiteral("lock"), QStringLiteral("Backups are for the company (office, management, creator)."));
         hint->setObjectName(QStringLiteral("backup-gate"));

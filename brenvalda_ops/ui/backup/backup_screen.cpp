@@ -19,7 +19,7 @@ BackupScreen::BackupScreen(PeopleServices services, QWidget* parent) : QWidget(p
 
 bool BackupScreen::attention(const Repo& repo, const QDateTime& now)
 {
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     return BackupStatus::isWarned(me) && BackupStatus::overdueFor(BackupLookups::backupStatus(repo), now);
 }
 

@@ -7,7 +7,7 @@
 
 BaseRights BaseRights::of(const Repo& repo)
 {
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     const bool manage = BaseRules::canManage(me);
     return {.manageBases = manage, .categorySettings = manage && canEditCategorySettings(me)};
 }

@@ -91,7 +91,7 @@ void RosterEditButtons::refresh()
         if (QWidget* w = item->widget()) w->deleteLater();
         delete item;
     }
-    if (!BaseRules::canManage(Lookups::person(repo_, repo_.userId()))) return;
+    if (!BaseRules::canManage(repo_.signedInPerson())) return;
     if (!repo_.isStaging()) {
         auto* edit = new QPushButton(materialIcon(QStringLiteral("edit_calendar")), QStringLiteral("Edit roster"), this);
         edit->setObjectName(QStringLiteral("roster-edit-start"));

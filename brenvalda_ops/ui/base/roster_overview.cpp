@@ -410,7 +410,7 @@ QDateTime RosterOverview::now() const { return options_.now ? options_.now() : Q
 BoardInputs RosterOverview::inputs() const
 {
     BoardInputs in;
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     const bool manages = BaseRules::canManage(me);
     in.tab = tab_;
     in.view = view_;
@@ -924,7 +924,7 @@ BrushBarCallbacks RosterOverview::brushSelectionCallbacks()
         changed();
     };
     cb.onPresentationTeam = [this, changed] {
-        const auto made = PresentationTeam::make(repo_, RosterParts::slots(tab_), Lookups::person(repo_, repo_.userId()));
+        const auto made = PresentationTeam::make(repo_, RosterParts::slots(tab_), repo_.signedInPerson());
         if (!made.refusal.isEmpty()) {
             showMessage(this, made.refusal);
             return;

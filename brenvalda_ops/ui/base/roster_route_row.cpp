@@ -31,7 +31,7 @@ RosterRouteRow::RosterRouteRow(Repo& repo, QString activityId, QString date, Shi
         routeId_ = route->id();
         setCursor(Qt::PointingHandCursor);
     }
-    const bool manager = BaseRules::canManage(Lookups::person(repo_, repo_.userId()));
+    const bool manager = BaseRules::canManage(repo_.signedInPerson());
     QString subtitle;
     if (route) {
         QStringList parts;

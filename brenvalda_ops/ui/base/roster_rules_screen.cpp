@@ -31,7 +31,7 @@ namespace {
 
 bool rulesEditable(const Repo& repo)
 {
-    return GlobalSettings::canChangeOfficeKeys(Lookups::person(repo, repo.userId()));
+    return GlobalSettings::canChangeOfficeKeys(repo.signedInPerson());
 }
 
 QHBoxLayout* rulesSwitchRow(QWidget* parent, QVBoxLayout* into, const QString& text, const QString& line, const char* name, bool on,

@@ -277,7 +277,7 @@ Activity RosterScreen::chooseActivity(const QList<Activity>& activities)
     if (!shifts.contains(shift_)) shift_ = shifts.first();
     slots_ = teamSlotsOf(activity.crewRoles());
     team.removeIf([this](const TeamMember& m) { return !slots_.contains(m.slot); });
-    canEdit_ = BaseRules::canManage(Lookups::person(repo_, repo_.userId())) && repo_.isStaging();
+    canEdit_ = BaseRules::canManage(repo_.signedInPerson()) && repo_.isStaging();
     return activity;
 }
 
@@ -432,7 +432,7 @@ void RosterScreen::refreshBrushBar(const Activity& activity, const QList<TeamSlo
         scheduleRefresh();
     };
     cb.onPresentationTeam = [this] {
-        const auto made = PresentationTeam::make(repo_, slots_, Lookups::person(repo_, repo_.userId()));
+        const auto made = PresentationTeam::make(repo_, slots_, repo_.signedInPerson());
         if (!made.refusal.isEmpty()) {
             showMessage(this, made.refusal);
             return;

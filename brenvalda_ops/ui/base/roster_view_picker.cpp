@@ -89,7 +89,7 @@ QCoro::Task<std::optional<RosterView>> pickRosterView(QWidget* context, Repo& re
         QObject::connect(r, &TapArea::tapped, sheet, [sheet, value] { sheet->close(value); });
         layout->addWidget(r);
     };
-    const auto me = Lookups::person(repo, repo.userId());
+    const auto me = repo.signedInPerson();
     const QList<Helicopter> helicopters = Lookups::helicopters(repo);
     if (me) row("me", "location_history", QStringLiteral("Your roster"), QStringLiteral("Where you go and work"));
     row("person", "person", QStringLiteral("One person"), QStringLiteral("Where they go and work"));

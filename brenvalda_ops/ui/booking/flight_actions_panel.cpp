@@ -21,7 +21,7 @@ FlightActionsPanel::FlightActionsPanel(Repo& repo, std::shared_ptr<ApiClient> cl
     setObjectName(QStringLiteral("flight-actions"));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
-    const std::optional<Person> me = FlightResolveParts::me(repo);
+    const std::optional<Person> me = repo.signedInPerson();
     const LineFlightStatus status = flight.status();
     if (!me || !BookingRules::canPlan(*me) || status == LineFlightStatus::flown) {
         hide();

@@ -45,13 +45,6 @@
 
 namespace {
 
-std::optional<Person> bookingMe(const Repo& repo)
-{
-    const SyncRecord* me = repo.me();
-    if (!me) return std::nullopt;
-    return Person(*me);
-}
-
 QString bookingHelicopterRegistration(const Repo& repo, const LineFlight& flight)
 {
     const std::optional<Helicopter> heli = Lookups::helicopter(repo, flight.helicopterId());
@@ -97,7 +90,7 @@ void FlightDetail::reload()
 {
     const std::optional<LineFlight> flight = LineFlightLookups::lineFlight(repo_, flightId_);
     const std::shared_ptr<ApiClient> client = bookingClient(this, session_);
-    const std::optional<Person> me = bookingMe(repo_);
+    const std::optional<Person> me = repo_.signedInPerson();
     ++generation_;
     if (!flight || !client || !me || !BookingRules::canSeePassengers(*me, *flight, repo_)) {
         fetch_ = Fetch::none;

@@ -21,13 +21,6 @@ QLabel* FlightResolveParts::text(const QString& text, const QColor& colour, cons
 
 bool FlightResolveParts::shown(const QPointer<QWidget>& w) { return w && w->isVisible(); }
 
-std::optional<Person> FlightResolveParts::me(const Repo& repo)
-{
-    const SyncRecord* me = repo.me();
-    if (!me) return std::nullopt;
-    return Person(*me);
-}
-
 QDateTime FlightResolveParts::now(const Repo& repo) { return QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), QTimeZone::utc()); }
 
 ModalResult<bool> FlightResolveParts::run(QDialog* dialog) { return TerminalUi::run(dialog); }

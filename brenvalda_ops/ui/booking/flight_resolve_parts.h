@@ -22,7 +22,6 @@ namespace FlightResolveParts {
 QLabel* text(const QString& text, const QColor& colour = {}, const QString& name = {}, bool bold = false);
 // Still there to show something over.
 bool shown(const QPointer<QWidget>& w);
-std::optional<Person> me(const Repo& repo);
 QDateTime now(const Repo& repo);
 // Opens the dialog; whether it was accepted.
 ModalResult<bool> run(QDialog* dialog);

@@ -14,7 +14,7 @@
 SwapIssuesBanner::SwapIssuesBanner(const Repo& repo, std::function<void(const LineFlight&)> onOpen, QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("swap-issues"));
-    const std::optional<Person> me = FlightResolveParts::me(repo);
+    const std::optional<Person> me = repo.signedInPerson();
     const QList<SwapIssue> issues =
         me && BookingRules::canPlan(*me) ? LineSwapLookups::swapIssues(repo, FlightResolveParts::now(repo)) : QList<SwapIssue>();
     if (issues.isEmpty()) {

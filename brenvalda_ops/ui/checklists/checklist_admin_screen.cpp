@@ -52,7 +52,7 @@ ChecklistAdminScreen::ChecklistAdminScreen(Repo& repo, const QString& helicopter
         auto* showWho = new QCheckBox(QStringLiteral("Show who ticked and when"));
         showWho->setObjectName(QStringLiteral("show-who"));
         showWho->setChecked(Checklists::showWho(repo));
-        showWho->setEnabled(GlobalSettings::canChangeOfficeKeys(Lookups::person(repo, repo.userId())));
+        showWho->setEnabled(GlobalSettings::canChangeOfficeKeys(repo.signedInPerson()));
         connect(showWho, &QCheckBox::toggled, showWho, [&repo](bool on) {
             repo.patch(QStringLiteral("settings"), QStringLiteral("settings"), {{"checklistsShowWho", on ? Json() : Json(false)}});
         });

@@ -30,7 +30,7 @@ CockpitViewScreen::CockpitViewScreen(Repo& repo, const CockpitMap* map, const Ch
 QString CockpitViewScreen::caption() const
 {
     const QList<CockpitArea> boxes = map_->areasOf(item_);
-    const bool mayPlace = ChecklistRules::canEdit(repo_.me() ? std::make_optional(Person(*repo_.me())) : std::nullopt);
+    const bool mayPlace = ChecklistRules::canEdit(repo_.signedInPerson());
     if (boxes.isEmpty())
         return QStringLiteral("Needs placement: no place is marked for this line yet.") +
                (mayPlace ? QStringLiteral(" Tap Place it and draw a box over the control.") : QStringLiteral(" The office can mark it."));
@@ -71,7 +71,7 @@ void CockpitViewScreen::build()
     content_ = new QWidget;
     layout()->addWidget(content_);
     const QList<CockpitArea> boxes = map_->areasOf(item_);
-    const bool mayPlace = ChecklistRules::canEdit(repo_.me() ? std::make_optional(Person(*repo_.me())) : std::nullopt);
+    const bool mayPlace = ChecklistRules::canEdit(repo_.signedInPerson());
     auto* body = new QWidget;
     QString title = item_.text;
     if (!item_.value.isEmpty()) title += QStringLiteral(" · ") + item_.value;

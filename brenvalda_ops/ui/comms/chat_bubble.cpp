@@ -313,7 +313,7 @@ QCoro::Task<> ChatBubble::openOptions()
                           QStringLiteral("Remove")))
         co_return;
     const std::optional<ChatMessage> now = CommsLookups::chatMessage(repo, id);
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     if (now && me && CommsRules::canChangeMessage(*me, *now))
         repo.patch(ChatMessage::recordType, id, FieldChanges{}.set(QStringLiteral("_deleted"), Json(true)));
 }

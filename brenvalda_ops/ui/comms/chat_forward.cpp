@@ -95,7 +95,7 @@ QCoro::Task<> forwardMessage(QWidget* context, QString messageId)
     AppServices* services = AppScope::of(context);
     if (!services) co_return;
     Repo& repo = services->repo();
-    const std::optional<Person> person = Lookups::person(repo, repo.userId());
+    const std::optional<Person> person = repo.signedInPerson();
     const std::optional<ChatMessage> message = CommsLookups::chatMessage(repo, messageId);
     if (!person || !message || message->isDeleted()) co_return;
     const QDateTime now = commsNow(repo);
@@ -123,7 +123,7 @@ QCoro::Task<> forwardMessage(QWidget* context, QString messageId)
     }
     const std::optional<QVariant> chosen = co_await sheet->open();
     if (!chosen || !chosen->isValid() || !alive) co_return;
-    const std::optional<Person> stillMe = Lookups::person(repo, repo.userId());
+    const std::optional<Person> stillMe = repo.signedInPerson();
     const std::optional<ChatMessage> source = CommsLookups::chatMessage(repo, messageId);
     if (!stillMe || !source) co_return;
     const QString report = ChatForward::send(repo, *stillMe, *source, targets[chosen->toInt()], commsNow(repo));

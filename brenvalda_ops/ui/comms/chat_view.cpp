@@ -208,7 +208,7 @@ QWidget* ChatView::buildHeader()
 {
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("chat-header"));
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     if (!me) return header;
     const ColorScheme& s = displayThemeOf(this).scheme;
     header->setAutoFillBackground(true);

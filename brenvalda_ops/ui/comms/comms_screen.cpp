@@ -215,7 +215,7 @@ void CommsScreen::openChat(const QString& chatId)
 
 QCoro::Task<> CommsScreen::newChat()
 {
-    if (!Lookups::person(repo_, repo_.userId())) co_return;
+    if (!repo_.signedInPerson()) co_return;
     QPointer<CommsScreen> alive(this);
     // Plain locals before the co_await: the compiler mishandles temporaries in its operand.
     std::optional<QString> centreId;
@@ -227,7 +227,7 @@ QCoro::Task<> CommsScreen::newChat()
 
 QCoro::Task<> CommsScreen::chatOptions(QString chatId)
 {
-    if (!Lookups::person(repo_, repo_.userId())) co_return;
+    if (!repo_.signedInPerson()) co_return;
     QPointer<CommsScreen> alive(this);
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
@@ -315,7 +315,7 @@ QWidget* CommsScreen::buildList()
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(0);
     scroll->setWidget(column);
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     if (!me) return scroll;
     const std::optional<Person> centre = OcView::centre(repo_, repo_.userId());
     const Person& listed = centre ? *centre : *me;

@@ -105,7 +105,7 @@ void FallbackEditor::addStep()
 void FallbackEditor::save()
 {
     // The page is reached only by those who may edit; the right is asked again before writing.
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     if (!me || !FallbackRules::canEdit(*me)) return;
     QList<FallbackStep> steps;
     for (const Row& row : rows_)

@@ -145,7 +145,7 @@ QWidget* FallbackPage::scaffold(Repo& repo, std::optional<QString> baseId, std::
     page->titleBar()->setStyleSheet(QStringLiteral("background: %1; color: %2;")
                                         .arg(displayThemeOf(page).scheme.errorContainer.name(),
                                              displayThemeOf(page).scheme.onErrorContainer.name()));
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     if (me && FallbackRules::canEdit(*me)) {
         auto* edit = new QToolButton;
         edit->setObjectName(QStringLiteral("fallback-edit"));
@@ -161,7 +161,7 @@ QWidget* FallbackPage::scaffold(Repo& repo, std::optional<QString> baseId, std::
 
 QWidget* FallbackPage::build()
 {
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     auto* body = new PageBody(900);
     if (!me) return body;
     const QDateTime now = commsNow(repo_);
@@ -328,7 +328,7 @@ SectionCard* FallbackPage::stepsCard(const FallbackChecklist& checklist, const s
 QString FallbackPage::ensureRun()
 {
     if (runId_) return *runId_;
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     if (!me || !FallbackRules::canRun(*me)) return {};
     const QString id = FallbackRecords::runPrefix + newId();
     const QList<FallbackStep> steps = FallbackLookups::fallbackChecklist(repo_).steps();

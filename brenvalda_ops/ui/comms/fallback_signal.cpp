@@ -102,7 +102,7 @@ void FallbackButton::evaluate()
 {
     AppServices* services = AppScope::of(this);
     if (!services) return;
-    const std::optional<Person> me = Lookups::person(services->repo(), services->repo().userId());
+    const std::optional<Person> me = services->repo().signedInPerson();
     if (!me || !FallbackRules::canRun(*me)) {
         button_->setVisible(false);
         layout()->setContentsMargins(0, 0, 0, 0);

@@ -290,7 +290,7 @@ QCoro::Task<> editFrequency(QWidget* context, Repo& repo, std::optional<QString>
     if (dialog) dialog->deleteLater();
     if (!saved || fields.empty()) co_return;
     // Only people managers keep the company's frequencies; asked again before writing.
-    if (!FrequencyRules::canEdit(Lookups::person(repo, repo.userId()))) co_return;
+    if (!FrequencyRules::canEdit(repo.signedInPerson())) co_return;
     QString id = frequencyId.value_or(QString());
     if (!existing) {
         id = QStringLiteral("frequency:") + newId();
@@ -356,7 +356,7 @@ QCoro::Task<> FrequenciesView::locate()
 
 void FrequenciesView::move(int from, int to)
 {
-    if (!FrequencyRules::canEdit(Lookups::person(repo_, repo_.userId()))) return;
+    if (!FrequencyRules::canEdit(repo_.signedInPerson())) return;
     QStringList ids;
     for (const CompanyFrequency& f : FrequencyLookups::frequencies(repo_)) ids << f.id();
     if (from < 0 || from >= ids.size() || to < 0 || to >= ids.size()) return;
@@ -368,7 +368,7 @@ void FrequenciesView::move(int from, int to)
 QWidget* FrequenciesView::build()
 {
     auto* body = new PageBody(900, {12, 12, 12, 88});
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     const bool manager = FrequencyRules::canEdit(me);
     addNearby(body, me);
     addCompany(body, manager);

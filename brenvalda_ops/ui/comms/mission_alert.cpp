@@ -20,7 +20,7 @@
 
 QList<ChatMessage> MissionAlerts::unread(const Repo& repo)
 {
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     if (!me) return {};
     return CommsLookups::unreadMissions(repo, *me);
 }

@@ -255,7 +255,7 @@ QWidget* MissionCard::line(const QString& icon, const QString& text, const QStri
 
 void MissionCard::addActions(const ChatMessage& message)
 {
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     if (!me || options_.large || !options_.actions) return;
     const bool take = CommsRules::canTake(*me, message, repo_, commsNow(repo_));
     const bool close = CommsRules::canClose(*me, message, repo_);
@@ -307,7 +307,7 @@ namespace MissionActions {
 
 QCoro::Task<> takeMission(QWidget* context, Repo& repo, QString messageId, TakeOptions options)
 {
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     if (!me) co_return;
     QPointer<QWidget> alive(context);
     if (options.ask) {
@@ -335,7 +335,7 @@ QCoro::Task<> takeMission(QWidget* context, Repo& repo, QString messageId, TakeO
 
 void declineMission(Repo& repo, const ChatMessage& message, const Duty& duty, bool on)
 {
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     if (!me) return;
     FieldChanges patch;
     if (on && message.takenByUser() && message.dutyId() == duty.id()) patch.set(QStringLiteral("takenBy"), Json());
@@ -358,7 +358,7 @@ QCoro::Task<> closeMission(QWidget* context, Repo& repo, QString messageId)
         confirm(context, QStringLiteral("Close the mission?"), QStringLiteral("It leaves the map for everybody."), QStringLiteral("Close"));
     const bool yes = co_await std::move(asking);
     if (!yes) co_return;
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     const std::optional<ChatMessage> message = CommsLookups::chatMessage(repo, messageId);
     if (!me || !message || !CommsRules::canClose(*me, *message, repo)) co_return;
     repo.patch(ChatMessage::recordType, messageId,
@@ -372,7 +372,7 @@ QCoro::Task<> reopenMission(QWidget* context, Repo& repo, QString messageId)
                                        QStringLiteral("It is back on the map and open for changes."), QStringLiteral("Reopen"));
     const bool yes = co_await std::move(asking);
     if (!yes) co_return;
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     const std::optional<ChatMessage> message = CommsLookups::chatMessage(repo, messageId);
     if (!me || !message || !CommsRules::canReopen(*me, *message, repo)) co_return;
     repo.patch(ChatMessage::recordType, messageId,
@@ -381,7 +381,7 @@ QCoro::Task<> reopenMission(QWidget* context, Repo& repo, QString messageId)
 
 void archiveMission(Repo& repo, const ChatMessage& message, bool archive)
 {
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     if (!me || !CommsRules::canReopen(*me, message, repo)) return;
     repo.patch(ChatMessage::recordType, message.id(),
                FieldChanges{}.set(QStringLiteral("archivedAt"), archive ? toJson(commsTimeText(commsNow(repo))) : Json()));

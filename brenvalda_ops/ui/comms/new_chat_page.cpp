@@ -242,7 +242,7 @@ QWidget* NewChatPage::build()
 {
     auto* body = new PageBody(900, {0, 8, 0, 24});
     std::optional<Person> owner = Lookups::person(repo_, onBehalfOf_);
-    if (!owner) owner = Lookups::person(repo_, repo_.userId());
+    if (!owner) owner = repo_.signedInPerson();
     if (!owner) return body;
     const ChatFacts f = chatFacts(*owner);
     if (f.offerMission || !f.matchingCentres.isEmpty() || !f.matchingRegions.isEmpty() || !f.memberBases.isEmpty())

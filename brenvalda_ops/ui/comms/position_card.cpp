@@ -180,7 +180,7 @@ QCoro::Task<std::optional<ChatPosition>> positionVia(QWidget* context, Repo& rep
         ChatPosition p;
         p.lat = point->lat;
         p.lon = point->lon;
-        const std::optional<Person> me = Lookups::person(repo, repo.userId());
+        const std::optional<Person> me = repo.signedInPerson();
         p.label = alive && me ? QStringLiteral("Position of ") + me->fullName() : QStringLiteral("My position");
         co_return p;
     }

@@ -171,7 +171,7 @@ QWidget* PartnerCourseCard::build()
     const QString partner = blueprint.partner.trimmed();
     const std::optional<Person> person = Lookups::person(repo_, personId_);
     const SyncRecord* me = repo_.me();
-    const bool manager = SkillRights::canAssignCourses(Lookups::person(repo_, repo_.userId()));
+    const bool manager = SkillRights::canAssignCourses(repo_.signedInPerson());
     const bool self = me && me->id == personId_;
     if (partner.isEmpty() || !person || (!manager && !self)) {
         auto* none = new QWidget;

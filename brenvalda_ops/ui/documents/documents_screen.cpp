@@ -69,7 +69,7 @@ QWidget* DocumentsScreen::build(QWidget* parent)
         return page;
     }
     // Where every document's data comes from.
-    if (DocumentRights::canOpenDocumentationEditor(Lookups::person(repo, repo.userId()))) {
+    if (DocumentRights::canOpenDocumentationEditor(repo.signedInPerson())) {
         auto* editor = new QPushButton(materialIcon(QStringLiteral("schema")), QStringLiteral("Documentation editor"), page);
         editor->setObjectName(QStringLiteral("documentation-editor"));
         editor->setProperty("filled", true);

@@ -287,7 +287,7 @@ QCoro::Task<> ManualDocEditorScreen::save()
     note.title = title;
     note.body = body_->toPlainText();
     if (services_.repo)
-        if (const std::optional<Person> me = Lookups::person(*services_.repo, services_.repo->userId())) note.author = me->fullName();
+        if (const std::optional<Person> me = services_.repo->signedInPerson()) note.author = me->fullName();
     note.folderLabel = folderLabel_;
     note.updatedAt = now.toUTC().toString(Qt::ISODate);
     const bool replace = note_ && fileName_ && note_->title == title;

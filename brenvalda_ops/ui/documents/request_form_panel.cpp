@@ -205,7 +205,7 @@ void RequestFormPanel::setForm(const RequestForm& form)
 
 RequestFill RequestFormPanel::currentFill() const
 {
-    std::optional<Person> me = services_.repo ? Lookups::person(*services_.repo, services_.repo->userId()) : std::nullopt;
+    std::optional<Person> me = services_.repo ? services_.repo->signedInPerson() : std::nullopt;
     return RequestForms::fill(RequestContext::make(std::move(me), idCardNumber_, QDateTime::currentDateTime()), typed_);
 }
 

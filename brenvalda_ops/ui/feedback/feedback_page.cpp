@@ -45,7 +45,7 @@ QCoro::Task<> FeedbackPage::remove(bool creator)
 
 QWidget* FeedbackPage::build(BuiltPage* page)
 {
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     const std::optional<FeedbackReport> r = FeedbackLookups::feedback(repo_, id_);
     if (!me || !r) {
         page->scaffold()->titleBar()->hide();

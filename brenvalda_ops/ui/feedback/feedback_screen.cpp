@@ -22,7 +22,7 @@
 
 int FeedbackScreen::attention(const Repo& repo)
 {
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     return me ? FeedbackLookups::newFeedback(repo, *me) : 0;
 }
 
@@ -37,7 +37,7 @@ FeedbackScreen::FeedbackScreen(Repo& repo, QWidget* parent) : QWidget(parent), r
 
 QWidget* FeedbackScreen::build(BuiltPage* page)
 {
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     if (!me) {
         page->setFab(QString(), QString(), QString(), {});
         return new QWidget;

@@ -138,7 +138,7 @@ void FlightDetailScreen::showEvent(QShowEvent* event)
 
 bool FlightDetailScreen::mayEdit(const Repo& repo, const FlightLog& log)
 {
-    return FlightLogRules::canChange(Lookups::person(repo, repo.userId()), log);
+    return FlightLogRules::canChange(repo.signedInPerson(), log);
 }
 
 void FlightDetailScreen::deleteFlight() { detailDeleteFlow(this, repo_, recorder_, id_); }
@@ -351,7 +351,7 @@ void FlightDetailScreen::addEventGrid(const DetailFacts& f)
 void FlightDetailScreen::addSourcesAndMerged(const FlightLog& log)
 {
     if (QWidget* sources = flightSourcesSection(repo_, log, body_)) column_->addWidget(sources);
-    const auto person = Lookups::person(repo_, repo_.userId());
+    const auto person = repo_.signedInPerson();
     bool mayUse = person.has_value();
     const FlightMerge group = FlightMerge::of(repo_, log);
     for (const FlightLog& member : group.recordings()) mayUse = mayUse && mayEdit(repo_, member);

@@ -198,7 +198,7 @@ void MyFlightsScreen::pickHeli()
 
 std::vector<FlightLog> MyFlightsScreen::recordingsOfMode() const
 {
-    const auto person = Lookups::person(repo_, repo_.userId());
+    const auto person = repo_.signedInPerson();
     const bool knownHeli = heliId_ && Lookups::helicopter(repo_, *heliId_).has_value();
     if (mode_ == FlightsMode::all) return LandingSiteLookups::flightLogs(repo_);
     if (mode_ == FlightsMode::helicopter && knownHeli) return LandingSiteLookups::flightLogs(repo_, {.helicopterId = *heliId_});
@@ -295,7 +295,7 @@ void MyFlightsScreen::rebuild()
         delete item;
     }
     builtNarrow_ = width() < flightListNarrow;
-    const auto person = Lookups::person(repo_, repo_.userId());
+    const auto person = repo_.signedInPerson();
     const std::optional<Helicopter> heli = Lookups::helicopter(repo_, heliId_.value_or(QString()));
     column_->addWidget(modeBox(heli));
 

@@ -44,7 +44,7 @@ QString legFromFlightHeliName(const RecordLookup& lookup, const FlightLog& fligh
 
 bool legFromFlightMayEdit(const Repo& repo, const FlightLog& flight)
 {
-    return FlightLogRules::canChange(Lookups::person(repo, repo.userId()), flight);
+    return FlightLogRules::canChange(repo.signedInPerson(), flight);
 }
 
 QLabel* legFromFlightText(const QString& text, const QString& style, QWidget* parent)

@@ -33,7 +33,7 @@ PreplannedFlights::PreplannedFlights(Repo& repo, FlightRecorder* recorder, std::
         const QDateTime moment = now.value_or(QDateTime::currentDateTimeUtc());
         entries = ExpectedFlights::of(repo, isoDate(toLocal(moment).date()), helicopterId, moment);
     }
-    const auto person = Lookups::person(repo, repo.userId());
+    const auto person = repo.signedInPerson();
     const bool canTask = person && TaskingRules::canTask(*person);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

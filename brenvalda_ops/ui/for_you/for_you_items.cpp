@@ -287,7 +287,7 @@ void forYouYou(Repo& repo, const Person& person, const QDateTime& now, const For
 QList<ForYouItem> forYouItems(Repo& repo, const ForYouInputs& inputs)
 {
     QList<ForYouItem> out;
-    const std::optional<Person> person = Lookups::person(repo, repo.userId());
+    const std::optional<Person> person = repo.signedInPerson();
     if (!person) return out;
     const QDateTime now = forYouNow(repo, inputs);
     if (person->seesCrewWork(repo.creatorActsAsAllRoles()) && !CocPerson::isCocOnly(*person)) {
@@ -302,7 +302,7 @@ QList<ForYouItem> forYouItems(Repo& repo, const ForYouInputs& inputs)
 
 int ForYouCounts::count(Repo& repo, const ForYouInputs& inputs)
 {
-    const std::optional<Person> person = Lookups::person(repo, repo.userId());
+    const std::optional<Person> person = repo.signedInPerson();
     if (!person) return 0;
     const QSet<QString> hidden = HiddenItems::of(person);
     int n = 0;
@@ -313,6 +313,6 @@ int ForYouCounts::count(Repo& repo, const ForYouInputs& inputs)
 
 int ForYouCounts::warningCount(const Repo& repo)
 {
-    const std::optional<Person> person = Lookups::person(repo, repo.userId());
+    const std::optional<Person> person = repo.signedInPerson();
     return person ? int(NotificationLookups::warningsOf(repo, person->id()).size()) : 0;
 }

@@ -154,7 +154,7 @@ QWidget* ForYouScreen::build()
 {
     Repo* repo = &repo_;
     const QDateTime t = now();
-    const std::optional<Person> person = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> person = repo_.signedInPerson();
     UiPrefs* prefs = prefs_;
     if (!prefs)
         if (AppServices* services = AppScope::of(this)) prefs = &services->uiPrefs();

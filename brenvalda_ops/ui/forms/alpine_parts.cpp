@@ -11,7 +11,7 @@
 
 bool AlpineParts::canFill(Repo& repo, const FormContext& ctx)
 {
-    const auto me = Lookups::person(repo, repo.userId());
+    const auto me = repo.signedInPerson();
     return me && AlpineReportRules::canFill(*me, ctx.duty());
 }
 

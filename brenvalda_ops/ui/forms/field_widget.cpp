@@ -352,7 +352,7 @@ SignatureTile::SignatureTile(Repo& repo, const FormContext& ctx, const FieldDef&
 {
     setObjectName(ctx.formId() + QLatin1Char('/') + field.key);
     Facts f;
-    f.me = Lookups::person(repo, repo.userId());
+    f.me = repo.signedInPerson();
     f.signerId = ctx.signerOf(field.key);
     f.signer = ctx.person(f.signerId);
     f.valid = ctx.signature(field.key);

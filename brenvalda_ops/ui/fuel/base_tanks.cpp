@@ -30,11 +30,11 @@
 namespace TankRights {
 bool mayManage(const Repo& repo)
 {
-    return BaseRules::canManage(MxRepo::me(repo));
+    return BaseRules::canManage(repo.signedInPerson());
 }
 bool mayRecord(const Repo& repo)
 {
-    return FuelRules::canReadTanks(MxRepo::me(repo));
+    return FuelRules::canReadTanks(repo.signedInPerson());
 }
 } // namespace TankRights
 

@@ -21,8 +21,6 @@ QLabel* fuelWidgetsText(const QString& text, const QString& style, const QString
     return l;
 }
 
-std::optional<Person> fuelWidgetsMe(const Repo& repo) { return MxRepo::me(repo); }
-
 QString fuelWidgetsRecorder(const Repo& repo, const FuelUplift& uplift)
 {
     const auto who = uplift.recordedBy().isEmpty() ? std::nullopt : Lookups::person(repo, uplift.recordedBy());

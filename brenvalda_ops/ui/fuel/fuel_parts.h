@@ -14,7 +14,6 @@ class QWidget;
 class Repo;
 
 QLabel* fuelWidgetsText(const QString& text, const QString& style = {}, const QString& name = {});
-std::optional<Person> fuelWidgetsMe(const Repo& repo);
 QString fuelWidgetsRecorder(const Repo& repo, const FuelUplift& uplift);
 // The uplifts as tiles in one card.
 QWidget* fuelScreenList(Repo& repo, const QList<FuelUplift>& uplifts);

@@ -43,7 +43,7 @@ FuelScreen::FuelScreen(Repo& repo, const std::optional<QString>& helicopterId, Q
     const auto heliAtStart = Lookups::helicopter(repo, helicopterId);
     const bool top = !heliAtStart;
     page_ = new BuiltPage(repo, QStringLiteral("Fuel"), [this, &repo, helicopterId, top](BuiltPage* self) -> QWidget* {
-        const bool mayRecord = FuelUpliftRecord::mayRecord(MxRepo::me(repo));
+        const bool mayRecord = FuelUpliftRecord::mayRecord(repo.signedInPerson());
         const auto heli = top ? std::nullopt : Lookups::helicopter(repo, helicopterId);
         if (mayRecord) {
             FuelPlusIcon icon;

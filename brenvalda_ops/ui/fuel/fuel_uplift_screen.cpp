@@ -55,7 +55,7 @@ QCoro::Task<> fuelWidgetsRemove(QPointer<QWidget> page, Repo& repo, QString id)
 {
     const bool ok = co_await confirm(page, QStringLiteral("Remove this fuel uplift?"), QStringLiteral("It disappears from the list for everybody."),
                                      QStringLiteral("Remove"));
-    if (!ok || !FuelUpliftRecord::mayEdit(fuelWidgetsMe(repo))) co_return;
+    if (!ok || !FuelUpliftRecord::mayEdit(repo.signedInPerson())) co_return;
     repo.remove(FuelUplift::recordType, id);
     if (page) popPage(page);
 }
@@ -145,7 +145,7 @@ void fuelWidgetsAddHeliChoice(SectionCard* card, BuiltPage* self, Repo& repo, co
     }
     helis->setCurrentIndex(helis->findData(heliId));
     QObject::connect(helis, &QComboBox::activated, self, [helis, &repo, id](int i) {
-        if (!FuelUpliftRecord::mayEdit(MxRepo::me(repo))) return;
+        if (!FuelUpliftRecord::mayEdit(repo.signedInPerson())) return;
         repo.patch(FuelUplift::recordType, id, FuelUpliftRecord::helicopterFields(repo, helis->itemData(i).toString(), MxRepo::now(repo)));
     });
     card->addWidget(fuelWidgetsText(QStringLiteral("Helicopter")));
@@ -288,7 +288,7 @@ QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo& repo, const QString& id)
         return new EmptyHint(QStringLiteral("delete"), QStringLiteral("This fuel uplift was removed."));
     }
     const FuelUplift uplift(*rec);
-    const auto me = fuelWidgetsMe(repo);
+    const auto me = repo.signedInPerson();
     const bool mayEdit = FuelUpliftRecord::mayEdit(me);
     const auto heli = Lookups::helicopter(repo, uplift.helicopterId());
     self->scaffold()->setTitle(QStringLiteral("Fuel uplift ") + (heli ? heli->registration() : QString()));
@@ -301,7 +301,7 @@ QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo& repo, const QString& id)
         self->setActions({remove});
     }
     const FuelWidgetsSet set = [&repo, id](const QString& key, const Json& value) {
-        if (FuelUpliftRecord::mayEdit(MxRepo::me(repo))) repo.patch(FuelUplift::recordType, id, {{key, value}});
+        if (FuelUpliftRecord::mayEdit(repo.signedInPerson())) repo.patch(FuelUplift::recordType, id, {{key, value}});
     };
     auto* body = new PageBody(720);
     body->addWidget(fuelWidgetsPhotoCard(self, repo, uplift, id, mayEdit));

@@ -26,7 +26,7 @@ QString fuelTime(const Repo& repo, const FuelUplift& uplift) { return FuelUplift
 
 std::optional<QString> addFuelUplift(QWidget* from, Repo& repo, const std::optional<QString>& helicopterId)
 {
-    const auto me = fuelWidgetsMe(repo);
+    const auto me = repo.signedInPerson();
     if (!me) return std::nullopt;
     const QDateTime now = MxRepo::now(repo);
     const auto heli = helicopterId ? helicopterId

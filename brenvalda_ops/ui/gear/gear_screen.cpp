@@ -23,7 +23,7 @@
 
 bool gearMayEdit(const Repo& repo)
 {
-    const auto me = MxRepo::me(repo);
+    const auto me = repo.signedInPerson();
     return me && GearRules::canEdit(*me);
 }
 

@@ -35,7 +35,7 @@ namespace LandingSiteRules {
 
 bool canManage(const Repo& repo)
 {
-    return canManage(Lookups::person(repo, repo.userId()));
+    return canManage(repo.signedInPerson());
 }
 
 bool matches(const LandingSite& site, const QString& search, std::optional<LandingSiteKind> filter)

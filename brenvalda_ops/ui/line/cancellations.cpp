@@ -66,13 +66,6 @@ QString cancellationsWhen(const std::optional<QDateTime>& time)
     return formDate(isoDate(local.date())) + u' ' + hhmm(local);
 }
 
-std::optional<Person> cancellationsMe(const Repo& repo)
-{
-    const SyncRecord* me = repo.me();
-    if (!me) return std::nullopt;
-    return Person(*me);
-}
-
 // Cancellations picked out in advance for the resolve dialog: the cancelled sectors, else all.
 QSet<int> cancellationsLegs(const LineCancellation& c)
 {
@@ -157,7 +150,7 @@ void LineCancellations::rebuild() { builder_->rebuild(); }
 void LineCancellations::reload()
 {
     const std::shared_ptr<ApiClient> client = bookingClient(this, session_);
-    const std::optional<Person> me = cancellationsMe(repo_);
+    const std::optional<Person> me = repo_.signedInPerson();
     ++generation_;
     if (!client || !me || !BookingRules::canPlan(*me)) {
         fetch_ = Fetch::none;
@@ -364,7 +357,7 @@ QHBoxLayout* LineCancellations::cardActions(const LineCancellation& c, int booke
 
 QWidget* LineCancellations::build()
 {
-    const std::optional<Person> me = cancellationsMe(repo_);
+    const std::optional<Person> me = repo_.signedInPerson();
     if (!me || !BookingRules::canPlan(*me)) {
         auto* hint = new EmptyHint(QStringLiteral("event_busy"), QStringLiteral("The office handles the cancellations."));
         hint->setObjectName(QStringLiteral("cancellations-hint"));

@@ -128,7 +128,7 @@ QString periodSubtitle(const LogTotals& totals, qint64 apu)
 
 QWidget* makeLogbookTile(Repo& repo, const Person& person, const LogbookNow& now)
 {
-    const std::optional<Person> viewer = Lookups::person(repo, repo.userId());
+    const std::optional<Person> viewer = repo.signedInPerson();
     if (!viewer || !LogbookRules::canSee(*viewer, person.id())) return new QWidget;
     const LogPeriod p = LogPeriod::lastDays(logbookToday(now));
     const QList<LogbookLine> lines = PersonLogbook(repo, person.id()).lines(p.from, p.to);

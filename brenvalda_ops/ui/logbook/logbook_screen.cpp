@@ -147,7 +147,7 @@ LogbookScreen::LogbookScreen(Repo& repo, QString userId, QString name, bool isTa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold_);
 
-    const std::optional<Person> viewer = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> viewer = repo_.signedInPerson();
     const bool canWrite = viewer && LogbookRules::canWrite(*viewer, userId_);
     if (isTab_ && viewer && LogbookRules::canSeeAll(*viewer)) {
         auto* everyone = new QToolButton;
@@ -261,7 +261,7 @@ QWidget* LogbookScreen::build()
 {
     const QDate todayDate = now().date();
     const QString today = isoDate(todayDate);
-    const std::optional<Person> viewer = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> viewer = repo_.signedInPerson();
     const bool canWrite = viewer && LogbookRules::canWrite(*viewer, userId_);
     const QString upper = std::max(today, period_.to);
     const PersonLogbook book(repo_, userId_);
@@ -403,7 +403,7 @@ void LogbookScreen::openLine(const QString& rowKey)
         if (l.rowKey == rowKey) found = l;
     if (!found) return;
     const LogbookLine line = *found;
-    const std::optional<Person> viewer = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> viewer = repo_.signedInPerson();
     const bool canWrite = viewer && LogbookRules::canWrite(*viewer, userId_);
 
     auto* content = new QWidget;

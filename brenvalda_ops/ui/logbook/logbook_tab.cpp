@@ -14,7 +14,7 @@ LogbookTab::LogbookTab(Repo& repo, LogbookScreenOptions options, QWidget* parent
     setObjectName(QStringLiteral("logbook-tab"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     if (!me) {
         layout->addWidget(new EmptyHint(QStringLiteral("menu_book"), QStringLiteral("Sign in to see your logbook.")));
         return;

@@ -107,7 +107,7 @@ DefectsPanel::DefectsPanel(Repo& repo, const Machine& machine, QWidget* parent) 
         setFixedHeight(0);
         return;
     }
-    const auto me = MxRepo::me(repo);
+    const auto me = repo.signedInPerson();
     const bool mayAssess = me && MelRules::canAssess(*me);
     for (const DefectCheck& check : status.checks) column->addWidget(new MelDefectTile(repo, check, mayAssess, machine));
 }

@@ -66,7 +66,7 @@ private:
 
 void dailyConfirm(QWidget* context, Repo& repo, const Helicopter& heli, const QString& date)
 {
-    if (!MxRepo::me(repo)) return;
+    if (!repo.signedInPerson()) return;
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -83,7 +83,7 @@ void dailyConfirm(QWidget* context, Repo& repo, const Helicopter& heli, const QS
     const QString id = heli.id();
     auto* dialog = openMxDialog(context, QStringLiteral("Daily check of ") + heli.registration(), QStringLiteral("Confirm"), body,
                                 [&repo, id, date, notes] {
-        const auto me = MxRepo::me(repo);
+        const auto me = repo.signedInPerson();
         if (!me) return;
         const QString typed = notes->toPlainText().trimmed();
         repo.patch(DailyCheck::recordType, DailyCheck::idOf(id, date),
@@ -212,7 +212,7 @@ QWidget* dailyAircraftCard(Repo& repo, const Machine& machine)
 
 bool MaintenanceScreen::attention(const Repo& repo)
 {
-    const auto me = MxRepo::me(repo);
+    const auto me = repo.signedInPerson();
     if (!me || !me->hasRole(UserRole::technician)) return false;
     const QString today = MxRepo::today(repo);
     const QList<Helicopter> helicopters = Lookups::helicopters(repo);
@@ -233,7 +233,7 @@ MaintenanceScreen::MaintenanceScreen(Repo& repo, QWidget* parent) : QWidget(pare
     setObjectName(QStringLiteral("maintenance-screen"));
     shown_ = toLocal(MxRepo::now(repo)).date();
     screen_ = new MxScreen(repo, QStringLiteral("Maintenance"), [this, &repo](MxScreen*, QVBoxLayout* page) {
-        const auto me = MxRepo::me(repo);
+        const auto me = repo.signedInPerson();
         const bool mayConfirm = me && MaintenanceRules::canConfirm(*me);
         const QString date = shownDate();
         QList<Helicopter> helicopters = Lookups::helicopters(repo);

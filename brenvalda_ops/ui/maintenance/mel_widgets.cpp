@@ -46,7 +46,7 @@ void reportDefect(QWidget* context, Repo& repo, const Machine& machine)
     auto* dialog = openMxDialog(context, QStringLiteral("Defect of ") + machine.label, QStringLiteral("Report"), body,
                                 [&repo, what, ata, machineId] {
         const QString description = what->toPlainText().trimmed();
-        const auto me = MxRepo::me(repo);
+        const auto me = repo.signedInPerson();
         if (description.isEmpty() || !me) return;
         FieldChanges changes;
         changes.set(QStringLiteral("machineId"), machineId);
@@ -125,7 +125,7 @@ void assessDefect(QWidget* context, Repo& repo, const Defect& defect, const Mach
 
 void closeDefect(QWidget* context, Repo& repo, const Defect& defect)
 {
-    if (!MxRepo::me(repo)) return;
+    if (!repo.signedInPerson()) return;
     auto* body = new QWidget;
     auto* form = new QVBoxLayout(body);
     form->setContentsMargins(0, 0, 0, 0);
@@ -137,7 +137,7 @@ void closeDefect(QWidget* context, Repo& repo, const Defect& defect)
     form->addWidget(work);
     const QString id = defect.id();
     auto* dialog = openMxDialog(context, QStringLiteral("Defect rectified"), QStringLiteral("Close defect"), body, [&repo, id, work] {
-        const auto me = MxRepo::me(repo);
+        const auto me = repo.signedInPerson();
         if (!me) return;
         repo.patch(Defect::recordType, id, Defect::close(*me, work->toPlainText().trimmed(), MxRepo::now(repo)));
     });

@@ -61,21 +61,15 @@ QString MxColours::icon(MelLevel level)
     return {};
 }
 
-std::optional<Person> MxRepo::me(const Repo& repo)
-{
-    if (!repo.userId()) return std::nullopt;
-    return Lookups::person(repo, *repo.userId());
-}
-
 bool MxRepo::mxCanEdit(const Repo& repo)
 {
-    const auto person = me(repo);
+    const auto person = repo.signedInPerson();
     return person && MxRules::canEdit(*person);
 }
 
 bool MxRepo::mxCanConfigure(const Repo& repo)
 {
-    const auto person = me(repo);
+    const auto person = repo.signedInPerson();
     return person && MxRules::canConfigure(*person);
 }
 

@@ -35,7 +35,6 @@ QString icon(MelLevel level);
 } // namespace MxColours
 
 namespace MxRepo {
-std::optional<Person> me(const Repo& repo);
 bool mxCanEdit(const Repo& repo);
 bool mxCanConfigure(const Repo& repo);
 MxThresholds mxThresholds(const Repo& repo);

@@ -44,7 +44,7 @@ QWidget* mxExpiryRow(Repo& repo, const MxEntry& e, bool editor)
         done->setIcon(materialIcon(QStringLiteral("check"), MxColours::ok()));
         done->setToolTip(QStringLiteral("Done"));
         QObject::connect(done, &QToolButton::clicked, done, [&repo, id] {
-            if (const auto me = MxRepo::me(repo)) repo.patch(MxItem::recordType, id, MxItem::markDone(*me, MxRepo::now(repo)));
+            if (const auto me = repo.signedInPerson()) repo.patch(MxItem::recordType, id, MxItem::markDone(*me, MxRepo::now(repo)));
         });
         t->addWidget(done);
     }

@@ -75,7 +75,7 @@ MxProgrammedScreen::MxProgrammedScreen(Repo& repo, QWidget* parent) : QWidget(pa
                 done->setIcon(materialIcon(QStringLiteral("check"), MxColours::ok()));
                 done->setToolTip(QStringLiteral("Done"));
                 connect(done, &QToolButton::clicked, done, [&repo, id] {
-                    if (const auto me = MxRepo::me(repo)) repo.patch(MxItem::recordType, id, MxItem::markDone(*me, MxRepo::now(repo)));
+                    if (const auto me = repo.signedInPerson()) repo.patch(MxItem::recordType, id, MxItem::markDone(*me, MxRepo::now(repo)));
                 });
                 trailing = done;
             }

@@ -86,7 +86,7 @@ void MxReleaseSheet::addSignSection(QVBoxLayout* column, Repo& repo, const QStri
     if (code.isEmpty()) column->addWidget(mxSmall(QStringLiteral("Add your CA code in Skills first.")));
     else if (!refusal.isEmpty()) column->addWidget(mxColoured(refusal, MxColours::soon()));
     connect(sign, &QPushButton::clicked, this, [this, &repo, helicopterId, date, defects, notes] {
-        const auto signer = MxRepo::me(repo);
+        const auto signer = repo.signedInPerson();
         if (!signer) return;
         const QString typed = notes->toPlainText().trimmed();
         repo.patch(MxRelease::recordType, MxRelease::idFor(helicopterId, date),
@@ -118,7 +118,7 @@ MxReleaseSheet::MxReleaseSheet(Repo& repo, const QString& helicopterId, const QS
     setObjectName(QStringLiteral("mx-release-body"));
     const auto release = MaintenancePlanLookups::mxRelease(repo, helicopterId, date);
     const bool isSigned = release && release->isSigned();
-    const auto me = MxRepo::me(repo);
+    const auto me = repo.signedInPerson();
     const bool maySign = me && MaintenanceRules::canConfirm(*me);
     const QList<MxReleaseDefect> defects =
         isSigned ? release->defects() : MaintenancePlanLookups::releaseDefects(repo, helicopterId, date);

@@ -9,7 +9,7 @@
 ReportDefectButton::ReportDefectButton(Repo& repo, const Machine& machine, QWidget* parent) : QToolButton(parent)
 {
     setObjectName(QStringLiteral("report-defect:") + machine.id);
-    const auto me = MxRepo::me(repo);
+    const auto me = repo.signedInPerson();
     if (!me || !MelRules::canReport(*me)) {
         setVisible(false);
         setFixedSize(0, 0);

@@ -417,7 +417,7 @@ void ManualsScreen::resizeEvent(QResizeEvent* event)
 
 QWidget* ManualsScreen::build(BuiltPage* page)
 {
-    const std::optional<Person> me = repo_.userId() ? Lookups::person(repo_, *repo_.userId()) : std::nullopt;
+    const std::optional<Person> me = repo_.signedInPerson();
     const bool manager = me && ManualsOfPerson::canManageManuals(*me);
     const bool wide = width() >= 760;
     builtLayout_ = layoutFor(width());
@@ -815,7 +815,7 @@ QCoro::Task<> ManualsScreen::open(ManualPoint point, std::optional<int> version,
         showMessage(this, manualsScreenNotConnected, {.error = true});
         co_return;
     }
-    const std::optional<Person> me = repo_.userId() ? Lookups::person(repo_, *repo_.userId()) : std::nullopt;
+    const std::optional<Person> me = repo_.signedInPerson();
     const bool manager = me && ManualsOfPerson::canManageManuals(*me);
     const std::optional<ManualFile> info = ManualLookups::manualInfo(repo_, point.id);
     const QString name = ManualsScreens::fullName(point, repo_);

@@ -55,7 +55,7 @@ Saved value(const QList<AroOfficeRow>& rows)
 
 bool canEdit(const Repo& repo)
 {
-    return GlobalSettings::canChangeOfficeKeys(Lookups::person(repo, repo.userId()));
+    return GlobalSettings::canChangeOfficeKeys(repo.signedInPerson());
 }
 
 } // namespace AroOfficeList

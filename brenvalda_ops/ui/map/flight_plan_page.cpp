@@ -121,7 +121,7 @@ QWidget* AroFlightPlanPage::build()
     }
     const QList<AroOffice> offices = AroOffice::all(repo_);
     inUse_ = FplFiling::officeInUse(offices, chosen_);
-    const bool known = Lookups::person(repo_, repo_.userId()).has_value();
+    const bool known = repo_.signedInPerson().has_value();
     if (scaffold_) scaffold_->setTitle(QStringLiteral("Flight plan · ") + (heli ? heli->registration() : QString()));
 
     auto* body = new PageBody(900);

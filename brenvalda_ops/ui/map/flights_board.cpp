@@ -177,7 +177,7 @@ void FlightsBoard::rebuild()
     column->setSpacing(6);
 
     const QDateTime now = now_ ? now_() : QDateTime::currentDateTimeUtc();
-    const auto person = Lookups::person(repo_, repo_.userId());
+    const auto person = repo_.signedInPerson();
     const bool mayTask = person && TaskingRules::canTask(*person);
     const QList<FlightOpsEntry> entries = FlightOps::overview(repo_, airborne_, now);
     const DisplayTheme& theme = displayThemeOf(this);

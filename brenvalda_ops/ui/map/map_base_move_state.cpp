@@ -45,7 +45,7 @@ MapBaseMoveState::MapBaseMoveState(Repo& repo, MapHost& host, MapView& view, QOb
 
 bool MapBaseMoveState::mayManage() const
 {
-    return BaseRules::canManage(Lookups::person(repo_, repo_.userId()));
+    return BaseRules::canManage(repo_.signedInPerson());
 }
 
 void MapBaseMoveState::options(const BasePlace& place, const QPoint& global)

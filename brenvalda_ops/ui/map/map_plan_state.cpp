@@ -104,7 +104,7 @@ QList<QWidget*> MapPlanState::taskingExtra(const Craft& craft, QWidget* parent)
     QList<QWidget*> items;
     const QString heli = craft.helicopter.id();
     const QDateTime t = host_.clockNow();
-    const auto person = Lookups::person(repo_, repo_.userId());
+    const auto person = repo_.signedInPerson();
     const bool mayTask = person && TaskingRules::canTask(*person);
     const std::optional<Tasking> current = TaskingLookups::activeTasking(repo_, heli, t);
     if (current) {

@@ -63,7 +63,7 @@ std::optional<GeoPoint> MapPointState::nearestBasePlace(const GeoPoint& point) c
 
 bool MapPointState::offersMissionHere() const
 {
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     if (!me || !CocPerson::canOpenCocView(*me)) return false;
     const MissionHere& here = MissionHere::of(repo_);
     return !MapPick::of(repo_).request() && !here.beingWritten() && !here.selectedMission();
@@ -140,7 +140,7 @@ QList<PointAction> MapPointState::actions(const GeoPoint& point)
         if (WindyViews::canOverlay(repo_) && weather_.step() == 0) weather_.setStep(1);
         else WindyViews::open(repo_, point, std::max(view_.zoom(), 8.0));
     });
-    if (LandingSiteRules::canManage(Lookups::person(repo_, repo_.userId())))
+    if (LandingSiteRules::canManage(repo_.signedInPerson()))
         actions << mapPointAction(QStringLiteral("Add landing site here"), QStringLiteral("add_location_alt"),
                                   QStringLiteral("add-site"), [this, screen, point] {
                                       if (screen) editLandingSite(screen, repo_, std::nullopt, point);

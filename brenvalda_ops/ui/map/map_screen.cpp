@@ -692,7 +692,7 @@ void MapScreen::fitAll(QList<GeoPoint> points, double maxZoom)
 
 bool MapScreen::mayTask() const
 {
-    const auto person = Lookups::person(repo_, repo_.userId());
+    const auto person = repo_.signedInPerson();
     return person && TaskingRules::canTask(*person);
 }
 

@@ -84,7 +84,7 @@ void MapSettingsContent::refill()
     const std::function<void()> after = [self] {
         if (self) QMetaObject::invokeMethod(self, [self] { if (self) self->refill(); }, Qt::QueuedConnection);
     };
-    const bool managePeople = LandingSiteRules::canManage(Lookups::person(map_->repo(), map_->repo().userId()));
+    const bool managePeople = LandingSiteRules::canManage(map_->repo().signedInPerson());
     auto* header = mapSettingsText(QStringLiteral("Map settings"), true, this);
     header->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     rows_->addWidget(header);

@@ -95,7 +95,7 @@ void MapSiteState::options(const LandingSite& site, const QPoint& global)
                         },
                         QStringLiteral("procedure-") + p.id()});
     }
-    if (LandingSiteRules::canManage(Lookups::person(repo_, repo_.userId())))
+    if (LandingSiteRules::canManage(repo_.signedInPerson()))
         actions.append({QStringLiteral("Edit"), QStringLiteral("edit_outlined"),
                         withSite([](MapSiteState* sites, const LandingSite& s) { editLandingSite(sites->host_.hostWidget(), sites->repo_, s); }),
                         QStringLiteral("edit")});

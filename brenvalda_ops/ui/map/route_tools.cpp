@@ -117,7 +117,7 @@ namespace {
 
 bool routeToolsMayTask(const Repo& repo)
 {
-    const auto person = Lookups::person(repo, repo.userId());
+    const auto person = repo.signedInPerson();
     return person && TaskingRules::canTask(*person);
 }
 

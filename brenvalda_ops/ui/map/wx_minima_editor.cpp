@@ -100,7 +100,7 @@ QLabel* wxMinimaText(const QString& text, const QString& style = {})
 
 WxMinimaScreen::WxMinimaScreen(Repo& repo, QWidget* parent)
     : QWidget(parent), repo_(repo),
-      canEdit_(GlobalSettings::canChangeOfficeKeys(Lookups::person(repo, repo.userId()))),
+      canEdit_(GlobalSettings::canChangeOfficeKeys(repo.signedInPerson())),
       form_(WxMinimaForm::of(WxMinimaLookup::wxMinima(repo)))
 {
     setObjectName(QStringLiteral("wx-minima-screen"));

@@ -139,7 +139,7 @@ MelScreen::MelScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mel-screen"));
     screen_ = new MxScreen(repo, QStringLiteral("MEL"), [this, &repo](MxScreen* screen, QVBoxLayout* page) {
-        const auto me = MxRepo::me(repo);
+        const auto me = repo.signedInPerson();
         const bool mayEdit = me && MxRules::canEdit(*me);
         if (mayEdit)
             screen->setFab(QStringLiteral("add"), QStringLiteral("MEL item"), QStringLiteral("add-mel-item"),

@@ -333,7 +333,7 @@ bool MedicalSheetScreen::accessAllowed() const
     const SyncRecord* rec = repo_.get(id_);
     const std::optional<QString> createdAt = rec && !rec->isDeleted() ? rec->str("createdAt") : std::nullopt;
     const QString duty = rec && !rec->isDeleted() ? rec->str("dutyId").value_or(dutyId_) : dutyId_;
-    return MedicalRules::canAccess(Lookups::person(repo_, repo_.userId()), duty, repo_, createdAt,
+    return MedicalRules::canAccess(repo_.signedInPerson(), duty, repo_, createdAt,
                                    QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), Qt::UTC));
 }
 
@@ -385,7 +385,7 @@ bool MedicalSheetScreen::readOnly() const
     const MedicalSheet sheet(*rec);
     if (MedicalRules::archived(sheet.createdAt(), QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), Qt::UTC)))
         return true;
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     return sheet.isSigned() && !MedicalRules::canChangeSigned(me);
 }
 
@@ -394,7 +394,7 @@ bool MedicalSheetScreen::maySign() const
     const SyncRecord* rec = repo_.get(id_);
     if (!rec || rec->isDeleted()) return false;
     const MedicalSheet sheet(*rec);
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     return !sheet.isSigned() && !MedicalRules::archived(sheet.createdAt(), QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), Qt::UTC)) &&
            rec->has("dutyId") && accessAllowed() && me && MedicalRules::canSign(me);
 }

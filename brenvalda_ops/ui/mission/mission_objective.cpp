@@ -70,7 +70,7 @@ QWidget* objectiveEntry(Repo& repo, const Duty& duty, const ChatMessage& message
     row->setObjectName(taken ? QStringLiteral("mission-accepted") : QStringLiteral("mission-answer"));
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     const QString id = message.id();
     const QString dutyId = duty.id();
     Repo* store = &repo;
@@ -156,7 +156,7 @@ QWidget* card(Repo& repo, const Duty& duty, const QList<ChatMessage>& missions, 
         none->setObjectName(QStringLiteral("mission-none"));
         c->addWidget(none);
     }
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     Repo* store = &repo;
     for (const ChatMessage& m : closedFor(repo, duty, now)) {
         const std::optional<QString> by = m.record().str("closedBy");

@@ -262,7 +262,7 @@ MissionScreen::PatientFacts MissionScreen::patientFacts(const QString& dutyId) c
     PatientFacts f;
     f.scope = scope();
     f.dutyId = dutyId;
-    f.canOpen = MedicalRules::canAccess(Lookups::person(repo_, repo_.userId()), dutyId, repo_, std::nullopt, now().toUTC());
+    f.canOpen = MedicalRules::canAccess(repo_.signedInPerson(), dutyId, repo_, std::nullopt, now().toUTC());
     for (const MedicalSummary& s : MedicalSummaries::medicalSummaries(repo_, dutyId))
         if (s.missionId() == f.scope) f.listed.append(s);
     f.announced = announcedOf(repo_, f.scope, dutyId);
@@ -567,7 +567,7 @@ QList<std::pair<QString, int>> MissionScreen::stillSheets(const QString& dutyId)
 {
     const QString sc = scope();
     QList<std::pair<QString, int>> pending;
-    if (!MedicalRules::canAccess(Lookups::person(repo_, repo_.userId()), dutyId, repo_, std::nullopt, now().toUTC())) return pending;
+    if (!MedicalRules::canAccess(repo_.signedInPerson(), dutyId, repo_, std::nullopt, now().toUTC())) return pending;
     const QList<MedicalSummary> all = MedicalSummaries::medicalSummaries(repo_, dutyId);
     QList<int> numbers;
     for (const MedicalSummary& s : all)
@@ -593,7 +593,7 @@ QList<std::pair<QString, int>> MissionScreen::stillSheets(const QString& dutyId)
 QList<MissionScreen::StillForm> MissionScreen::stillForms(const QString& dutyId) const
 {
     QList<StillForm> forms;
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     const std::optional<Duty> duty = Lookups::duty(repo_, dutyId);
     if (!duty) return forms;
     const bool creator = me && DutyTesting::isTester(*me);
@@ -866,7 +866,7 @@ void MissionScreen::rebuild()
         if (!line) place(patientsCard(d.id()));
         place(new CargoCard(repo_, d.id()));
         if (!line) place(hoistCard(d.id()));
-        const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+        const std::optional<Person> me = repo_.signedInPerson();
         if (!line && me && AlpineReportRules::canFill(*me, d)) {
             if (kept && kept->dutyId() == d.id()) std::swap(alpine_, kept);
             else alpine_ = new AlpineReportCard(repo_, d.id());

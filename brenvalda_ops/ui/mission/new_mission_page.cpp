@@ -92,7 +92,7 @@ NewMissionPage* NewMissionPage::open(QWidget* from, Repo& repo, std::optional<QS
 
 std::optional<Person> NewMissionPage::sender() const
 {
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     if (!me || !onBehalfOf_) return me;
     // Acting for a centre only while the right to do so holds; never quietly as oneself.
     const std::optional<Person> centre = Lookups::person(repo_, *onBehalfOf_);

@@ -13,7 +13,7 @@ namespace PatientPurge {
 
 int purgeArchivedPatientData(Repo& repo, std::optional<QDateTime> now)
 {
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     if (!me || MedicalRules::canOpenArchived(me)) return 0;
     const QDateTime at = (now ? *now : QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), QTimeZone::utc())).toUTC();
     std::vector<SyncRecord> gone;

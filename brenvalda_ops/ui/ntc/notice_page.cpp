@@ -201,7 +201,7 @@ void NoticePage::addReaders(PageBody* body, const Notice& notice)
 QWidget* NoticePage::build(BuiltPage* page)
 {
     const std::optional<Notice> notice = NtcLookups::notice(repo_, id_);
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     if (!notice || !me) {
         page->scaffold()->titleBar()->hide();
         return new EmptyHint(QStringLiteral("error_outline"), QStringLiteral("Notice not found"));

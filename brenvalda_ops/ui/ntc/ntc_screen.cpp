@@ -23,7 +23,7 @@
 
 int NtcScreen::attention(const Repo& repo)
 {
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     return me ? static_cast<int>(NtcLookups::unreadNotices(repo, *me, NtcParts::today(repo)).size()) : 0;
 }
 
@@ -38,7 +38,7 @@ NtcScreen::NtcScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 
 QWidget* NtcScreen::build(BuiltPage* page)
 {
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     if (!me) {
         page->setFab(QString(), QString(), QString(), {});
         return new QWidget;

@@ -40,8 +40,6 @@ ModalResult<bool> paycheckActionsOpen(AskDialog* dialog)
     return result;
 }
 
-std::optional<Person> paycheckActionsMe(const Repo& repo) { return Lookups::person(repo, repo.userId()); }
-
 QString paycheckActionsName(const Repo& repo, const QString& userId, const QString& fallback)
 {
     const std::optional<Person> p = Lookups::person(repo, userId);
@@ -111,10 +109,10 @@ void savePayDay(Repo& repo, const QString& userId, const QString& date, const QL
 QCoro::Task<> signAndSend(QWidget* context, Repo& repo, QString month)
 {
     QPointer<QWidget> self(context);
-    if (!paycheckActionsMe(repo)) co_return;
+    if (!repo.signedInPerson()) co_return;
     const bool signedNow = co_await ensureSignature(context, repo);
     if (!signedNow || !self) co_return;
-    const std::optional<Person> me = paycheckActionsMe(repo);
+    const std::optional<Person> me = repo.signedInPerson();
     if (!me) co_return;
     const std::optional<Paycheck> paycheck = PaycheckLookups::paycheck(repo, me->id(), month);
     int days = 0;
@@ -150,7 +148,7 @@ QCoro::Task<> signAndSend(QWidget* context, Repo& repo, QString month)
     dialog->setBody(body);
     const bool sure = (co_await paycheckActionsOpen(dialog)).value_or(false);
     if (!sure || !self) co_return;
-    const std::optional<Person> signer = paycheckActionsMe(repo);
+    const std::optional<Person> signer = repo.signedInPerson();
     if (!signer) co_return;
     const std::optional<QString> signature = signer->signatureId();
     patch(repo, signer->id(), month,
@@ -161,12 +159,12 @@ QCoro::Task<> signAndSend(QWidget* context, Repo& repo, QString month)
 
 QCoro::Task<> takeBack(QWidget* context, Repo& repo, QString month)
 {
-    if (!paycheckActionsMe(repo)) co_return;
+    if (!repo.signedInPerson()) co_return;
     const bool sure = co_await confirm(context, QStringLiteral("Take ") + Paycheck::monthLabel(month) + QStringLiteral(" back?"),
                                        QStringLiteral("It becomes a draft again; you can change it and sign and send it again."),
                                        QStringLiteral("Take back"));
     if (!sure) co_return;
-    const std::optional<Person> me = paycheckActionsMe(repo);
+    const std::optional<Person> me = repo.signedInPerson();
     if (!me) co_return;
     patch(repo, me->id(), month, {{QStringLiteral("status"), toJson(key(PaycheckStatus::draft))}});
 }

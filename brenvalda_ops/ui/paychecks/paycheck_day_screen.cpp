@@ -80,7 +80,7 @@ QWidget* PaycheckDayScreen::build(BuiltPage* page)
 {
     addDayStepActions(page);
 
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     DayFacts f;
     f.person = Lookups::person(repo_, userId_);
     f.paycheck = PaycheckLookups::paycheck(repo_, userId_, Paycheck::monthOf(date_));

@@ -426,7 +426,7 @@ QWidget* paycheckMonthView(Repo& repo, QWidget* page, const QString& userId, con
                            std::function<void(const QString&)> onMonth)
 {
     namespace parts = paycheckMonthParts;
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     const std::optional<Paycheck> paycheck = PaycheckLookups::paycheck(repo, userId, month);
     const std::optional<PaycheckStatus> status = paycheck ? std::optional(paycheck->status()) : std::nullopt;
     const parts::Rights rights{.owner = me && me->id() == userId,
@@ -472,7 +472,7 @@ PaychecksScreen::PaychecksScreen(Repo& repo, QWidget* parent)
 
 QWidget* PaychecksScreen::build(BuiltPage* page)
 {
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     const bool reviewer = PaycheckRules::isReviewer(me);
     QList<QWidget*> actions;
     auto* mine = iconButton(QStringLiteral("paychecks-folder"), QStringLiteral("folder"), QStringLiteral("My paychecks"));
@@ -534,7 +534,7 @@ QWidget* PaychecksScreen::build(BuiltPage* page)
 QWidget* paycheckFolderTile(Repo& repo, const SyncRecord& personRecord)
 {
     const Person person(personRecord);
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     if (!PaycheckRules::canSee(me, person.id())) return new QWidget;
     QList<Paycheck> signedMonths;
     int accepted = 0;

@@ -44,7 +44,7 @@ ServiceTypesScreen::ServiceTypesScreen(Repo& repo, QWidget* parent) : QWidget(pa
 {
     setObjectName(QStringLiteral("service-types-screen"));
     auto* page = new BuiltPage(repo, QStringLiteral("Service types"), [this, &repo](BuiltPage*) -> QWidget* {
-        const std::optional<Person> me = Lookups::person(repo, repo.userId());
+        const std::optional<Person> me = repo.signedInPerson();
         const bool manager = PaycheckRules::isReviewer(me);
         auto* body = new PageBody(720);
         auto* card = new SectionCard(QStringLiteral("Service types"),

@@ -111,7 +111,7 @@ StatinoCard::StatinoCard(Repo& repo, const QString& userId, const QString& month
 {
     setObjectName(QStringLiteral("statino-card"));
     const std::optional<Paycheck> paycheck = PaycheckLookups::paycheck(repo, userId, month);
-    const bool editable = PaycheckActions::canEdit(Lookups::person(repo, repo.userId()), userId, paycheck);
+    const bool editable = PaycheckActions::canEdit(repo.signedInPerson(), userId, paycheck);
     const StatinoMonth s = StatinoLookups::statino(repo, userId, month);
     const int service = s.serviceDays();
 

@@ -40,7 +40,7 @@ VehiclesSection::VehiclesSection(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("vehicles-section"));
     auto* builder = new RepoBuilder(repo, [this, &repo]() -> QWidget* {
-        const std::optional<Person> me = Lookups::person(repo, repo.userId());
+        const std::optional<Person> me = repo.signedInPerson();
         if (!me) return new EmptyHint(QStringLiteral("person_off"), QStringLiteral("Profile not loaded yet - syncing..."));
         const QString personId = me->id();
         auto* add = new QToolButton;

@@ -471,7 +471,7 @@ QWidget* PeopleChart::build()
     const PeopleChartTree chart = PeopleChartLookups::peopleChart(repo_);
     const QHash<QString, QList<Person>> groups = peopleChartGroups(repo_, chart, query_);
     const PeopleChartLayout layout(chart, [&groups](const QString& id) { return groups.value(id); });
-    const std::optional<Person> viewer = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> viewer = repo_.signedInPerson();
     BoxFacts f;
     f.manager = PeopleRules::canChangeOfficeFields(viewer);
     f.tree = skills_.isEmpty() ? SkillTree() : SkillLookups::skillTree(repo_);

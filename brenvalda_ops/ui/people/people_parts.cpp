@@ -4,7 +4,7 @@
 #include "services/app_services.h"
 #include "services/repo.h"
 
-std::optional<Person> PeopleParts::viewer(const Repo& repo) { return Lookups::person(repo, repo.userId()); }
+std::optional<Person> PeopleParts::viewer(const Repo& repo) { return repo.signedInPerson(); }
 
 // The app's session and synchronisation, looked up once the page is in a window.
 PeopleServices PeopleParts::resolved(const QWidget* w, PeopleServices s)

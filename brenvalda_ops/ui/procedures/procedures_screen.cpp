@@ -112,7 +112,7 @@ void procScreenPaintPin(QPainter& painter, const QRectF& box, int count, const Q
 
 bool ProceduresScreen::isEditor(const Repo& repo)
 {
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     return me && !me->isDeleted() && ProcedureRules::canEdit(me);
 }
 

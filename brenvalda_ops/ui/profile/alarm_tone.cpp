@@ -154,7 +154,7 @@ QCoro::Task<> AlarmToneSection::reset(QString id)
 
 QWidget* AlarmToneSection::build()
 {
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     if (!me) return new QWidget;
     const bool manages = AlarmToneRules::canReplace(*me);
     auto* col = new QWidget;

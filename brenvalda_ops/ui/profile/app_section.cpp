@@ -64,12 +64,12 @@ AppSection::AppSection(AppServices& services, QWidget* parent) : QWidget(parent)
     devices->setObjectName(QStringLiteral("app-devices"));
     connect(devices, &TapArea::tapped, this, [this, &services] { pushPage(this, new MyDevicesScreen(&services.session())); });
     card->addWidget(devices);
-    if (const std::optional<Person> me = Lookups::person(services.repo(), services.repo().userId())) {
+    if (const std::optional<Person> me = services.repo().signedInPerson()) {
         auto* qr = new ListEntry(QStringLiteral("Sign-in QR code"), {.icon = QStringLiteral("qr_code"),
                                                                      .subtitle = QStringLiteral("Sign in another device of yours with one scan")});
         qr->setObjectName(QStringLiteral("app-sign-in-qr"));
         connect(qr, &TapArea::tapped, this, [this, &services] {
-            if (const std::optional<Person> person = Lookups::person(services.repo(), services.repo().userId()))
+            if (const std::optional<Person> person = services.repo().signedInPerson())
                 showSignInQr(this, &services.session(), *person, true);
         });
         card->addWidget(qr);

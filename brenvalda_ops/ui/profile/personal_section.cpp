@@ -23,7 +23,7 @@ PersonalSection::PersonalSection(Repo& repo, Session* session, QWidget* parent) 
     layout()->addWidget(new IdCardSection(session));
     Repo* store = &repo;
     const auto taxCode = [store] {
-        const std::optional<Person> me = Lookups::person(*store, store->userId());
+        const std::optional<Person> me = store->signedInPerson();
         return me ? me->personal("taxCode") : QString();
     };
     const auto storeTaxCode = [store](const QString& code) {

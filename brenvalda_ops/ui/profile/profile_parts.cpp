@@ -40,7 +40,7 @@ Json ProfileParts::trimmedOrNull(const QString& text)
 RepoBuilder* ProfileParts::meBuilder(Repo& repo, std::function<QWidget*(const Person&, const PersonSave&)> build)
 {
     return new RepoBuilder(repo, [&repo, build]() -> QWidget* {
-        const std::optional<Person> me = Lookups::person(repo, repo.userId());
+        const std::optional<Person> me = repo.signedInPerson();
         if (!me) return new EmptyHint(QStringLiteral("person_off"), QStringLiteral("Profile not loaded yet - syncing..."));
         return build(*me, profileSaveOf(repo, me->id()));
     });

@@ -105,7 +105,7 @@ AppServices* ProfileScreen::services() const { return services_ ? services_ : Ap
 
 QWidget* ProfileScreen::build()
 {
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     if (!me) return new EmptyHint(QStringLiteral("person_off"), QStringLiteral("Profile not loaded yet - syncing..."));
     const std::optional<Base> home = Lookups::base(repo_, me->record().str("homeBaseId"));
     QStringList contact;
@@ -208,7 +208,7 @@ QWidget* ProfileScreen::buildSignOut()
 
 void ProfileScreen::openEntry(const QString& title)
 {
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     if (!me) return;
     QWidget* page = nullptr;
     if (title == u"Personal data") page = makeProfileSubPage(title, new PersonalSection(repo_, services() ? &services()->session() : nullptr));

@@ -157,7 +157,7 @@ QWidget* SmsActionPage::build(BuiltPage* page)
     }
     page->scaffold()->titleBar()->show();
     page->scaffold()->setTitle(action->title());
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     const bool manager = me && SmsRules::canManage(*me);
     const QString today = SmsParts::today(repo_);
 

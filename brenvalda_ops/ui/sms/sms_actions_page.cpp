@@ -25,7 +25,7 @@ SmsActionsPage::SmsActionsPage(Repo& repo, bool followUps, QWidget* parent) : QW
 
 QWidget* SmsActionsPage::build(BuiltPage* page)
 {
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     const bool manager = me && SmsRules::canManage(*me);
     const QString today = SmsParts::today(repo_);
     QList<SmsAction> mine, open, done;

@@ -194,7 +194,7 @@ QWidget* SmsAnalysisPage::build(BuiltPage* page)
     const QList<Hazard> hazards = SmsLookups::hazards(repo_);
     const QList<SmsAction> actions = SmsLookups::smsActions(repo_);
     const QString today = SmsParts::today(repo_);
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     if (page_.exportable && me && SmsRules::canManage(*me)) {
         auto* exportButton = new QToolButton;
         exportButton->setObjectName(QStringLiteral("sms-export"));

@@ -130,7 +130,7 @@ QByteArray smsCsvBytes(const RecordLookup& store, const QList<Occurrence>& repor
 QCoro::Task<> newSafetyReport(QWidget* from, Repo& repo, std::optional<OccurrenceCategory> category)
 {
     QPointer<QWidget> page(from);
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     if (!me || !SmsRules::canManage(*me)) co_return;
     if (!category) {
         auto* content = new QWidget;

@@ -14,7 +14,7 @@ QString SmsParts::today(const Repo& repo) { return todayIso(QDateTime::fromMSecs
 
 bool SmsParts::isManager(const Repo& repo)
 {
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     return me && SmsRules::canManage(*me);
 }
 

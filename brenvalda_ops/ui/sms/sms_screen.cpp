@@ -188,7 +188,7 @@ QWidget* smsScreenSectionCard(Repo& repo, QWidget* from, SmsSection section)
 
 int SmsScreen::attention(const Repo& repo)
 {
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     return me ? SmsLookups::smsAttention(repo, *me, SmsParts::today(repo)) : 0;
 }
 
@@ -203,7 +203,7 @@ SmsScreen::SmsScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
 
 QWidget* SmsScreen::build(BuiltPage* page)
 {
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     const bool manager = me && SmsRules::canManage(*me);
     const QString today = SmsParts::today(repo_);
     if (manager)

@@ -57,7 +57,7 @@ Json stayScreenText(const QString& text)
 
 bool stayScreenMayEdit(const Repo& repo)
 {
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     return me && PersonTravel::canManageTravel(*me);
 }
 

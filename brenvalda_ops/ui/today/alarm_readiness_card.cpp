@@ -88,7 +88,7 @@ void AlarmReadinessCard::redraw()
 {
     delete body_;
     body_ = nullptr;
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     const std::optional<Duty> duty = Lookups::duty(repo_, dutyId_);
     const QStringList off = missing(answer_);
     const bool shows = me && duty && duty->roleOf(me->id()) && !off.isEmpty();

@@ -214,7 +214,7 @@ QWidget* seatRow(const TodayContext& ctx, const Duty& duty, CrewRole role, const
 {
     Repo& repo = *ctx.repo;
     DutyCardSeatFacts f{.repo = repo, .role = role, .dutyId = duty.id(), .clock = ctx.clock};
-    f.me = Lookups::person(repo, repo.userId());
+    f.me = repo.signedInPerson();
     f.seat = duty.slot(role);
     f.person = f.seat ? Lookups::person(repo, f.seat->userId) : std::nullopt;
     f.own = f.me && f.seat && f.seat->userId == f.me->id();

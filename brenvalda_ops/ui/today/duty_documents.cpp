@@ -98,7 +98,7 @@ QWidget* docTile(const TodayContext& ctx, const ExpectedDoc& doc, const Duty& du
 
 QWidget* dutyDocumentsCard(const TodayContext& ctx, const Duty& duty, const Activity& activity)
 {
-    const auto me = Lookups::person(*ctx.repo, ctx.repo->userId());
+    const auto me = ctx.repo->signedInPerson();
     const QList<ExpectedDoc> listed = DutyDocs::listed(*ctx.repo, duty, activity, me);
     const int filled = static_cast<int>(std::count_if(listed.begin(), listed.end(), DutyDocs::filled));
     const int open = static_cast<int>(listed.size()) - filled;
@@ -147,7 +147,7 @@ namespace {
 QCoro::Task<> runSignAndTickAll(QPointer<QWidget> page, Repo& repo, QString dutyId, DutyActions::Clock clock)
 {
     const auto duty = Lookups::duty(repo, dutyId);
-    const auto me = Lookups::person(repo, repo.userId());
+    const auto me = repo.signedInPerson();
     if (!duty || !me || !GlobalSettings::signAllGesture(repo)) co_return;
     if (!DutyTesting::mayRun(repo, *me, *duty)) {
         showMessage(page, QStringLiteral("Only a creator may sign and tick everything, and only on a duty of sample people."), {.error = true});
@@ -163,7 +163,7 @@ QCoro::Task<> runSignAndTickAll(QPointer<QWidget> page, Repo& repo, QString duty
 
 QWidget* myTasksCard(const TodayContext& ctx, const Duty& duty)
 {
-    const auto me = Lookups::person(*ctx.repo, ctx.repo->userId());
+    const auto me = ctx.repo->signedInPerson();
     const QList<DocTask> tasks = dutyTasks(*ctx.repo, duty, me, ctx.prefs ? ctx.prefs->creatorActsAsAllRoles() : true);
     QString warning;
     if (tasks.size() == 1) warning = QStringLiteral("1 thing to do");

@@ -60,7 +60,7 @@ QList<ForYouItem> DutyExpiryCard::items(const RecordLookup& lookup, const Person
 
 QWidget* dutyExpiryCard(Repo& repo, const Duty& duty, const QDateTime& now, std::function<void()> onOpen)
 {
-    const std::optional<Person> viewer = Lookups::person(repo, repo.userId());
+    const std::optional<Person> viewer = repo.signedInPerson();
     if (!viewer) return nullptr;
     const QList<ForYouItem> items = DutyExpiryCard::items(repo, *viewer, duty, todayIso(now));
     if (items.isEmpty()) return nullptr;

@@ -471,7 +471,7 @@ std::optional<PlanStatus> planDecisionOf(const Repo& repo, const QString& choice
     s.status = choice == u"suspended" ? PlanDecision::suspended : PlanDecision::cancelled;
     s.reason = reason;
     s.note = note;
-    const auto me = Lookups::person(repo, repo.userId());
+    const auto me = repo.signedInPerson();
     s.by = me ? me->fullName() : QString();
     s.at = QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC);
     return s;

@@ -201,7 +201,7 @@ void flightsCardPlanned(FlightsCardFacts& f)
     for (int b = 0; b < f.blocks.size(); ++b)
         if (std::find(f.blockOfLeg.cbegin(), f.blockOfLeg.cend(), b) == f.blockOfLeg.cend()) f.waiting.append(b);
     for (const PlannedBlock& b : PlannedLinks::unlinked(repo, f.duty)) f.overdue.insert(b.id);
-    const auto me = Lookups::person(repo, repo.userId());
+    const auto me = repo.signedInPerson();
     // A decision is written on the duty.
     f.mayDecide = me && DutyRules::canChange(*me, f.duty, repo);
 }

@@ -164,7 +164,7 @@ void ManageDutiesPage::setDay(const QString& isoDay)
 QWidget* ManageDutiesPage::build()
 {
     const QDateTime t = now();
-    const std::optional<Person> viewer = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> viewer = repo_.signedInPerson();
     const bool manager = viewer && ManageDuties::managesAnyDuty(*viewer);
     const QString shownDay = day();
     const QSet<QString> dates = manager ? QSet<QString>{shownDay} : ManageDuties::crewManagedDates(repo_, t);

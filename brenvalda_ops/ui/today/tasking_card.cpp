@@ -54,7 +54,7 @@ QWidget* taskingCard(const TodayContext& ctx, const Duty& duty)
     texts->addWidget(detail);
     l->addLayout(texts, 1);
 
-    const auto me = Lookups::person(*ctx.repo, ctx.repo->userId());
+    const auto me = ctx.repo->signedInPerson();
     if (me && TaskingRules::canClose(*me, *tasking, *ctx.repo, now)) {
         Repo& repo = *ctx.repo;
         const QString id = tasking->id();

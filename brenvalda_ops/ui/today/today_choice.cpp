@@ -79,7 +79,7 @@ bool TodayRules::shows(const Repo& repo, const UiPrefs& prefs, const Duty& duty,
 TodayChoice TodayChoice::of(const Repo& repo, const UiPrefs& prefs, const QDateTime& now)
 {
     TodayChoice c;
-    c.person = Lookups::person(repo, repo.userId());
+    c.person = repo.signedInPerson();
     c.seesCrewWork = c.person && c.person->seesCrewWork(prefs.creatorActsAsAllRoles());
     c.activity = prefs.activityFor(repo);
     c.current = TodayRules::currentDuty(repo, now);

@@ -200,7 +200,7 @@ void TodayScreen::currentDuty(bool quiet)
         scheduleRebuild();
         return;
     }
-    const auto person = Lookups::person(repo_, repo_.userId());
+    const auto person = repo_.signedInPerson();
     const QString today = isoDate(t.date());
     const auto rostered = person && person->seesCrewWork(p.creatorActsAsAllRoles()) ? MissionOnRoster::of(repo_, person->id(), today)
                                                                                      : std::nullopt;
@@ -296,7 +296,7 @@ void TodayScreen::start()
     DutyActions actions = context().actions();
     const QString id = c.selectedExtra ? actions.ensureExtraDuty(*c.activity, c.shownDay, *c.selectedExtra)
                                        : actions.ensureDuty(*c.activity, c.shownDay, c.shift);
-    if (const auto person = Lookups::person(repo_, repo_.userId())) {
+    if (const auto person = repo_.signedInPerson()) {
         QList<CrewRole> possible;
         for (CrewRole r : person->seats(prefs().creatorActsAsAllRoles()))
             if (c.activity->crewRoles().contains(r)) possible.append(r);
@@ -318,7 +318,7 @@ QCoro::Task<> todayFinish(QPointer<QWidget> page, Repo& repo, QString dutyId, Du
                                       QStringLiteral("Finish duty"));
     if (!yes) co_return;
     const auto duty = Lookups::duty(repo, dutyId);
-    const auto person = Lookups::person(repo, repo.userId());
+    const auto person = repo.signedInPerson();
     if (duty && person) DutyActions(repo, clock).finish(*duty, *person);
 }
 

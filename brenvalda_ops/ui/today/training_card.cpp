@@ -256,7 +256,7 @@ QWidget* trainingCard(Repo& repo, const Duty& duty)
     Repo* store = &repo;
     const QString dutyId = duty.id();
     const TrainingFlight flight(duty);
-    const std::optional<Person> viewer = Lookups::person(repo, repo.userId());
+    const std::optional<Person> viewer = repo.signedInPerson();
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC);
     const bool mayGrade = TrainingRights::canGrade(viewer, flight, TrainingRights::dayOf(flight, todayIso(now)));
     const TrainingCardFacts f{.store = store, .dutyId = dutyId, .duty = duty, .flight = flight, .viewer = viewer, .mayGrade = mayGrade};

@@ -63,7 +63,7 @@ AllowancesScreen::AllowancesScreen(Repo& repo, QWidget* parent) : QWidget(parent
 void AllowancesScreen::save()
 {
     // The amounts are paid with the paycheck: the page checks the right itself, not only the button that opens it.
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     if (!me || !PersonTravel::canManageTravel(*me)) {
         showMessage(this, QStringLiteral("Only those who manage travel may change the allowances."), {.error = true});
         return;

@@ -43,7 +43,7 @@ namespace {
 
 bool travelActionsWritesDays(const Repo& repo)
 {
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     return BaseRules::canManage(me) || (me && PersonTravel::isTravelDesk(*me));
 }
 

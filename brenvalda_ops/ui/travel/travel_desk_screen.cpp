@@ -37,7 +37,7 @@ QWidget* TravelDeskScreen::build()
                                                       "hotels and costs. The office, management and creators always can."),
                                        QStringLiteral("travel-desk-intro")));
     auto* card = new SectionCard(QString());
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     const bool mayChange = PeopleRules::canChangeOfficeFields(me);
     for (const Person& p : Lookups::people(repo_)) {
         const QList<UserRole> roles = p.roles();

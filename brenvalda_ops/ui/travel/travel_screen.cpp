@@ -322,7 +322,7 @@ TravelScreen::TravelScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_
 
 bool TravelScreen::attention(Repo& repo)
 {
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     if (!me) return false;
     std::optional<qint64>& seen = travelScreenSeen(repo);
     if (seen) return TravelLookups::travelAttention(repo, *me, *seen);
@@ -376,7 +376,7 @@ void TravelScreen::newTrip(const std::optional<QString>& userId, const std::opti
 QWidget* TravelScreen::build(BuiltPage* page)
 {
     builtWidth_ = width();
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     const bool manager = me && PersonTravel::canManageTravel(*me);
     const QString today = travelScreenToday(repo_);
     int proposals = 0, queue = 0;

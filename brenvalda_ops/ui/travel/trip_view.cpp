@@ -179,7 +179,7 @@ QWidget* TripView::build()
     const std::optional<Trip> found = TravelLookups::trip(repo_, tripId_);
     if (!found) return new EmptyHint(QStringLiteral("luggage"), QStringLiteral("This trip is no longer there."));
     const Trip& trip = *found;
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     const bool manager = me && PersonTravel::canManageTravel(*me);
     const bool traveller = me && me->id() == trip.userId();
     const TripState state = trip.state();
@@ -449,7 +449,7 @@ QCoro::Task<> TripView::deny()
 QCoro::Task<> TripView::removeOrWithdraw()
 {
     QPointer<TripView> self(this);
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     const bool manager = me && PersonTravel::canManageTravel(*me);
     const QString title = manager ? QStringLiteral("Remove this trip?") : QStringLiteral("Withdraw your proposal?");
     const QString message = manager ? QStringLiteral("The trip, its bookings and its travel days in the roster go.")
@@ -467,7 +467,7 @@ void TripView::edit()
 {
     const std::optional<Trip> trip = TravelLookups::trip(repo_, tripId_);
     if (!trip) return;
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     const bool manager = me && PersonTravel::canManageTravel(*me);
     pushPage(this, new TripEditorPage(repo_, {.tripId = tripId_, .proposal = !manager}));
 }

@@ -18,7 +18,7 @@ PollArchiveScreen::PollArchiveScreen(Repo& repo, QWidget* parent) : QWidget(pare
 {
     setObjectName(QStringLiteral("poll-archive-screen"));
     auto* page = new BuiltPage(repo, QStringLiteral("Archived polls"), [&repo](BuiltPage*) -> QWidget* {
-        const std::optional<Person> me = votingMe(repo);
+        const std::optional<Person> me = repo.signedInPerson();
         const QDateTime now = pollNow(repo);
         QList<Poll> archived;
         for (const Poll& p : votingVisible(repo, me))

@@ -461,7 +461,7 @@ bool PollEditor::save()
                          {QStringLiteral("votableBy"), strings(votableBy_)},
                          {QStringLiteral("showVoters"), Json(showVoters_->isChecked())}};
     if (!before) {
-        const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+        const std::optional<Person> me = repo_.signedInPerson();
         changes.set(QStringLiteral("createdBy"), me ? toJson(me->id()) : Json());
     } else if (closed_) {
         if (!closed_->isChecked() && before->closedAt()) changes.set(QStringLiteral("closedAt"), Json());

@@ -117,7 +117,7 @@ void PollScreen::markSeen()
 {
     if (seenWritten_) return;
     seenWritten_ = true;
-    const std::optional<Person> me = votingMe(repo_);
+    const std::optional<Person> me = repo_.signedInPerson();
     const std::optional<Poll> poll = PollLookups::poll(repo_, pollId_);
     if (!me || !poll || !poll->visibleFor(*me, repo_)) return;
     const std::optional<PollVote> vote = PollLookups::pollVote(repo_, pollId_, me->id());
@@ -130,7 +130,7 @@ void PollScreen::markSeen()
 
 void PollScreen::vote(const QStringList& choices)
 {
-    const std::optional<Person> me = votingMe(repo_);
+    const std::optional<Person> me = repo_.signedInPerson();
     if (!me) return;
     JsonArray list;
     for (const QString& c : choices) list.push_back(toJson(c));
@@ -213,7 +213,7 @@ struct PollScreen::ViewFacts {
 
 QWidget* PollScreen::build(BuiltPage* page)
 {
-    const std::optional<Person> me = votingMe(repo_);
+    const std::optional<Person> me = repo_.signedInPerson();
     const std::optional<Poll> poll = PollLookups::poll(repo_, pollId_);
     if (!me || !poll || !poll->visibleFor(*me, repo_)) {
         page->scaffold()->setTitle(QString());

@@ -6,8 +6,6 @@
 
 QString votingPeople(qint64 n) { return counted(n, QStringLiteral("person"), QStringLiteral("people")); }
 
-std::optional<Person> votingMe(const Repo& repo) { return Lookups::person(repo, repo.userId()); }
-
 QList<Poll> votingVisible(const Repo& repo, const std::optional<Person>& me)
 {
     QList<Poll> out;

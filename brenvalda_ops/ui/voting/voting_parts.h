@@ -13,6 +13,5 @@
 class Repo;
 
 QString votingPeople(qint64 n);
-std::optional<Person> votingMe(const Repo& repo);
 QList<Poll> votingVisible(const Repo& repo, const std::optional<Person>& me);
 QDateTime votingEnded(const Poll& p, const QDateTime& now);

@@ -52,7 +52,7 @@ QWidget* votingHeading(const QString& title, const QString& subtitle = {})
 
 bool VotingScreen::attentionDot(const Repo& repo)
 {
-    const std::optional<Person> me = votingMe(repo);
+    const std::optional<Person> me = repo.signedInPerson();
     return me && !PollLookups::unvotedPolls(repo, *me, pollNow(repo)).isEmpty();
 }
 
@@ -71,7 +71,7 @@ VotingScreen::VotingScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_
 
 QWidget* VotingScreen::build(BuiltPage* page)
 {
-    const std::optional<Person> me = votingMe(repo_);
+    const std::optional<Person> me = repo_.signedInPerson();
     const bool managing = PollRules::canManage(me);
     const QDateTime now = pollNow(repo_);
     const QList<Poll> visible = votingVisible(repo_, me);

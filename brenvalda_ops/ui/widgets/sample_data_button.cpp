@@ -21,7 +21,7 @@ SampleDataButton::SampleDataButton(Repo& repo, std::function<void()> onPressed, 
                                    QWidget* parent)
     : QWidget(parent)
 {
-    const auto me = Lookups::person(repo, repo.userId());
+    const auto me = repo.signedInPerson();
     if (!AdminRules::canMakeSampleData(me)) {
         hide(); // no gap either
         setFixedSize(0, 0);

@@ -38,7 +38,7 @@ std::optional<BaseBuildingsScope> baseBuildingsScope(QWidget* context)
     if (!services || !services->session().client()) return std::nullopt;
     BaseBuildingsScope scope;
     scope.api = std::make_shared<ScanApi>(services->repo(), services->session().client(), std::make_shared<QNetworkAccessManager>());
-    scope.canManage = canScanBuildings(Lookups::person(services->repo(), services->repo().userId()));
+    scope.canManage = canScanBuildings(services->repo().signedInPerson());
     return scope;
 }
 

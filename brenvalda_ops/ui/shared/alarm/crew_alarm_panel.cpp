@@ -232,7 +232,7 @@ void CrewAlarmPanel::stop()
 // button would be taken from under the person's pointer or keyboard focus.
 void CrewAlarmPanel::redraw()
 {
-    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Person> me = repo_.signedInPerson();
     const std::optional<Duty> duty = Lookups::duty(repo_, dutyId_);
     const bool maySend = offerButton_ && me && duty && CrewAlarmRules::canSend(*me, *duty);
     const std::optional<CrewAlarm> shown = showLast_ ? last_ : std::nullopt;

@@ -185,7 +185,7 @@ CatAChoiceChip::CatAChoiceChip(Repo& repo, const LandingSite& site, const QStrin
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     if (!choice.procedure) button->setProperty("muted", true);
     // The choice is fleet data: others see it and cannot open the picker (the server refuses them too).
-    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    const std::optional<Person> me = repo.signedInPerson();
     button->setEnabled(FleetRules::canChooseCatA(me));
     h->addWidget(button, 1);
     if (choice.automatic && choice.procedure) h->addWidget(new AutoMark(QStringLiteral("AUTO"), true, QStringLiteral("From the helicopter type")));

@@ -165,7 +165,7 @@ QCoro::Task<std::optional<QString>> variedSignature(Repo& repo, std::optional<QS
 
 QCoro::Task<bool> ensureSignature(QWidget* page, Repo& repo)
 {
-    const auto me = Lookups::person(repo, repo.userId());
+    const auto me = repo.signedInPerson();
     if (!me) co_return false;
     if (me->signatureId()) co_return true;
     QPointer<QWidget> guard(page);
@@ -179,7 +179,7 @@ QCoro::Task<bool> ensureSignature(QWidget* page, Repo& repo)
 QCoro::Task<bool> signSlots(QWidget* page, Repo& repo, FormContext ctx, QList<FieldDef> fields)
 {
     QPointer<QWidget> guard(page);
-    const auto me = Lookups::person(repo, repo.userId());
+    const auto me = repo.signedInPerson();
     if (!me || fields.isEmpty()) co_return false;
     if (me->isStation()) {
         showMessage(page, me->fullName() + QStringLiteral(" is a shared login: use \"Sign for ...\" for the person on duty."), {.error = true});
@@ -190,7 +190,7 @@ QCoro::Task<bool> signSlots(QWidget* page, Repo& repo, FormContext ctx, QList<Fi
         const bool has = co_await ensureSignature(page, repo);
         if (!has || !guard) co_return false;
     }
-    const auto meNow = Lookups::person(repo, repo.userId());
+    const auto meNow = repo.signedInPerson();
     QList<std::optional<QString>> images;
     for (const FieldDef& f : fields) {
         if (mode == SignatureMode::alwaysDraw) {
@@ -222,7 +222,7 @@ QCoro::Task<bool> signSlots(QWidget* page, Repo& repo, FormContext ctx, QList<Fi
 QCoro::Task<bool> signFor(QWidget* page, Repo& repo, FormContext ctx, FieldDef field, Person person)
 {
     QPointer<QWidget> guard(page);
-    const auto me = Lookups::person(repo, repo.userId());
+    const auto me = repo.signedInPerson();
     if (!me) co_return false;
     const SignatureMode mode = GlobalSettings::signatureMode(repo);
     const bool draw = mode == SignatureMode::alwaysDraw || mode == SignatureMode::drawForOthers;

@@ -123,7 +123,7 @@ QLabel* ocReportKv(QWidget* parent, const QString& label, const QString& value, 
 
 bool mayConfirmOcReport(const Repo& repo, const OcReport& report)
 {
-    return OcReportRules::canConfirm(Lookups::person(repo, repo.userId()), report);
+    return OcReportRules::canConfirm(repo.signedInPerson(), report);
 }
 
 namespace ocReportSheet {
@@ -206,7 +206,7 @@ void addButtons(QDialog* sheet, QVBoxLayout* l, const OcReport& report, const QS
 QCoro::Task<> reviewOcReport(QPointer<QWidget> screen, Repo& repo, QString formId)
 {
     if (!screen) co_return;
-    const auto me = Lookups::person(repo, repo.userId());
+    const auto me = repo.signedInPerson();
     const auto found = OcReport::byId(repo, formId);
     if (!me || !found) co_return;
     const OcReport report = *found;
