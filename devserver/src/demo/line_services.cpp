@@ -30,6 +30,7 @@
 #include "model/landing_site.h"
 #include "model/leg.h"
 #include "model/roster.h"
+#include "model/settings.h"
 #include "util/dates.h"
 
 #include <QTimeZone>
@@ -220,7 +221,7 @@ void writeConfiguration(Context& demo)
     };
     for (const auto& route : crewRoutes)
         office.put(PresetRoute::recordType, route.id,
-                   PresetRoute::fields(QString::fromLatin1(route.name), pointsOf(route.stops),
+                   PresetRoute::fields(QString::fromUtf8(route.name), pointsOf(route.stops),
                                        {.note = QStringLiteral("Line route: land on the marked pads, passengers board at the desk side")}));
     // A trip type of the office's own: the shuttle to Fenice on market days.
     auto [typeId, typePatch] = LineTypes::add(demo.records(), QStringLiteral("Fenice shuttle"), demo.now.addDays(-120));
@@ -312,38 +313,14 @@ void writeTerminals(Context& demo)
     demo.addLogin(station);
 }
 
-// Today's trips around the hour of the seed: two flown, one under way, the next one and a later
-// one to come, all within the day.
-QList<LineTrip> todaysTrips(Context& demo)
-{
-    const QTime now = toLocal(demo.now).time();
-    const int minute = now.hour() * 60 + now.minute();
-    QList<LineTrip> trips;
-    QSet<int> taken;
-    int n = 0;
-    for (const int offset : {-240, -120, -15, 50, 180}) {
-        const int at = std::clamp((minute + offset) / 5 * 5, 15, 23 * 60 + 45);
-        if (taken.contains(at)) continue;
-        taken.insert(at);
-        const std::optional<LineRoute> route =
-            LineTypeLookups::lineType(demo.records(), n++ % 2 ? QStringLiteral("longCw") : QStringLiteral("short"));
-        if (route) trips.append({QTime(at / 60, at % 60).toString(QStringLiteral("HH:mm")), *route, {}});
-    }
-    std::sort(trips.begin(), trips.end(), [](const LineTrip& a, const LineTrip& b) { return a.time < b.time; });
-    return trips;
-}
-
-// The day plans painted over three weeks, as the line roster paints them; today's trips lie
-// around the hour of the seed.
+// The day plans painted over three weeks, as the line roster paints them; today's flights
+// keep their times whatever the hour of the seed.
 void paintFlights(Context& demo)
 {
     const Author office = demo.as("olga.office");
     const QList<LineDayPlan> plans = LinePlanner::plans(demo.records());
-    for (const RecordWrite& write : LinePlanner::paint(demo.records(), {isoDate(demo.today)}, todaysTrips(demo)))
-        office.put(write.type, write.id, write.values);
     std::map<QString, QStringList> datesOf;
     for (int day = -7; day <= 13; ++day) {
-        if (day == 0) continue;
         const QDate date = demo.today.addDays(day);
         const QString plan = day == 4 ? QStringLiteral("Market day") : date.dayOfWeek() >= 6 ? QStringLiteral("Weekend") : QStringLiteral("Weekday");
         datesOf[plan].append(isoDate(date));
@@ -534,6 +511,26 @@ void workTheFlights(Context& demo)
     });
 }
 
+// The line's activity at North Valley, before the day plans are painted: the line roster takes
+// the painted trips.
+void writeLineActivity(Context& demo)
+{
+    const Author office = demo.as("olga.office");
+    const QString activityId = demoId("act-line-north");
+    office.put(QStringLiteral("activity"), activityId,
+               {{"name", "Passenger line"},
+                {"baseId", toJson(demoId("base-north"))},
+                {"operation", "line"},
+                {"category", toJson(key(ActivityCategory::line))},
+                {"roles", texts({"commander"})},
+                {"shifts", texts({"day"})},
+                {"shiftTimes", JsonObject{{"day", JsonObject{{"start", "07:00"}, {"end", "19:00"}}}}},
+                {"forms", texts({"ofp", "loadsheet"})},
+                {"lidStart", 1},
+                {"order", 3}});
+    demo.flush();
+}
+
 // The line's crew of today: the office rosters the line pilot on the line helicopter, who
 // starts the duty and plans the day's flights from their crew routes, each leg linked to its
 // sector, so that the leg's loadsheet takes the flight's passengers.
@@ -543,17 +540,6 @@ void crewTheLine(Context& demo)
     const QString activityId = demoId("act-line-north");
     const QString today = isoDate(demo.today);
     const QString heli = demoId("heli-d");
-    office.put(QStringLiteral("activity"), activityId,
-               {{"name", "Passenger line"},
-                {"baseId", toJson(demoId("base-north"))},
-                {"operation", "Passenger line"},
-                {"category", toJson(key(ActivityCategory::line))},
-                {"roles", texts({"commander"})},
-                {"shifts", texts({"day"})},
-                {"shiftTimes", JsonObject{{"day", JsonObject{{"start", "07:00"}, {"end", "19:00"}}}}},
-                {"forms", texts({"ofp", "loadsheet"})},
-                {"lidStart", 1},
-                {"order", 3}});
     const QString pilot = demo.userId("nico.pilot");
     office.put(Roster::recordType, Ids::roster(activityId, today, key(Shift::day)),
                {{"baseId", toJson(demoId("base-north"))},
@@ -570,8 +556,10 @@ void crewTheLine(Context& demo)
     const std::optional<Roster> roster = Lookups::roster(desk, activityId, today, Shift::day);
     if (!activity || !roster) throw SeedError("The line's roster of today was not kept");
     const PatchFunction patch = [&desk](const QString& type, const QString& id, const FieldChanges& changes) { desk.patch(type, id, changes); };
+    // Before the company's day starts the line pilot has not come in yet.
+    if (currentDutyDate({.dayStartHour = double(GlobalSettings::dayStartHour(desk)), .now = demo.now}) != today) return;
     const QString dutyId = DutyStart::ensureDuty(desk, patch, *activity, today, Shift::day);
-    const QDateTime start = DutyStart::startTime(desk, *roster).value_or(demo.now);
+    const QDateTime start = std::min(DutyStart::startTime(desk, *roster).value_or(demo.now), demo.now);
     if (const std::optional<Duty> duty = Lookups::duty(desk, dutyId))
         desk.patch(Duty::recordType, dutyId, DutyStart::crewFromRoster(desk, *roster, *activity, *duty, start.toUTC()));
 
@@ -651,6 +639,7 @@ void lineServices(Context& demo)
     using namespace LineArea;
     writeConfiguration(demo);
     writeTerminals(demo);
+    writeLineActivity(demo);
     paintFlights(demo);
     takeBookings(demo);
     workTheFlights(demo);
