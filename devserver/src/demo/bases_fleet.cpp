@@ -603,8 +603,9 @@ void basesAndFleet(Context& demo)
     using namespace FleetArea;
     const Author creator = demo.as("ada.creator");
     const Author office = demo.as("olga.office");
+    // The duty day begins when the crews come in, an hour before the day shifts' 07:00.
     creator.put(QStringLiteral("settings"), Ids::settings,
-                {{"companyName", "Brenvalda Air Rescue (demo)"}, {"dayStartHour", 8}, {"nightStartHour", 20}});
+                {{"companyName", "Brenvalda Air Rescue (demo)"}, {"dayStartHour", 6}, {"nightStartHour", 20}});
     int order = 0;
     for (const BaseDef& base : basesOf(demo)) {
         const QString name = QString::fromLatin1(base.name);

@@ -13,6 +13,7 @@
 #include "http/server_clock.h"
 #include "model/day_status.h"
 #include "model/roster.h"
+#include "model/settings.h"
 #include "roster/roster_autoplan.h"
 #include "roster/roster_category.h"
 #include "roster/roster_events.h"
@@ -739,13 +740,18 @@ struct DutyJob {
     Roster roster;
 };
 
-// The duties of the rosters up to today: each set up by its captain with the crew of the
-// roster, the past ones finished at the end of their shift; today's (the night's too) open, and
-// last night's while it runs.
+// The crew whose duty of today waits for them to start it from the roster, at any hour.
+const char* const startsTodayByHand = "act-hems-lake";
+
+// The duties of the rosters up to the company's duty day: each set up by its captain with the
+// crew of the roster, the past ones finished at the end of their shift; today's (the night's
+// too) open but Lakeside's, and last night's while it runs. Seeded before the company's day
+// starts, the duty day is still yesterday and today's crews have not come in yet.
 void writeDuties(Context& demo, const std::vector<ActivityDef>& defs)
 {
-    const QString today = isoDate(demo.today);
+    const QString dutyDay = currentDutyDate({.dayStartHour = double(GlobalSettings::dayStartHour(demo.records())), .now = demo.now});
     const QString first = isoDate(demo.today.addDays(firstDay(demo)));
+    const QString byHand = demoId(startsTodayByHand);
     std::vector<DutyJob> jobs;
     for (const ActivityDef& def : defs) {
         const QString activityId = demoId(def.key.toStdString());
@@ -753,7 +759,7 @@ void writeDuties(Context& demo, const std::vector<ActivityDef>& defs)
             const Roster roster(*record);
             if (roster.activityId() != activityId || roster.isDeleted()) continue;
             const QString date = record->str("date").value_or(QString());
-            if (date < first || date > today) continue;
+            if (date < first || date > dutyDay || (date == isoDate(demo.today) && activityId == byHand)) continue;
             QString captain;
             for (const TeamMember& member : roster.team())
                 if (member.slot == TeamSlot::captain) captain = member.personId;
@@ -773,9 +779,10 @@ void writeDuties(Context& demo, const std::vector<ActivityDef>& defs)
         const QString dutyId = DutyStart::ensureDuty(desk, patch, *activity, date, job.roster.shift());
         const std::optional<Duty> duty = Lookups::duty(desk, dutyId);
         if (!duty) continue;
-        const QDateTime start = DutyStart::startTime(desk, job.roster).value_or(demo.now);
+        // A crew that comes in before its shift starts its duty then.
+        const QDateTime start = std::min(DutyStart::startTime(desk, job.roster).value_or(demo.now), demo.now);
         desk.patch(Duty::recordType, dutyId, DutyStart::crewFromRoster(desk, job.roster, *activity, *duty, start.toUTC()));
-        if (date == today) continue;
+        if (date == dutyDay) continue;
         const std::optional<QDateTime> end = DutyStart::plannedEnd(desk, *duty);
         // Last night's crew is still on duty in the small hours.
         if (end && *end > demo.now) continue;
