@@ -27,10 +27,11 @@ namespace CommsArea {
 QString baseChat(const char* baseKey) { return ChatIds::base(demoId(baseKey)); }
 QString regionChat(const char* regionKey) { return QStringLiteral("region:") + demoId(regionKey); }
 
-// One line of a chat: how long ago, said by whom (a user name, or a role held by a member of the
-// chat), and the text; a position instead of a text when it has a label.
+// One line of a chat: on which day before the seed's and at what local time, said by whom (a
+// user name, or a role held by a member of the chat), and the text.
 struct ChatLineDef {
-    int minutesAgo;
+    int daysBack;
+    const char* at;
     const char* who;
     const char* text;
 };
@@ -79,14 +80,21 @@ public:
         if (!last.isValid() || last < at) last = at;
     }
 
+    // Each line at its time of day; when some line of the seed's day still lies ahead, the whole
+    // talk happened a day earlier, so that its lines keep their order and their hours.
     void write(const ChatDef& chat)
     {
+        const auto at = [this](const ChatLineDef& line, int daysBack) {
+            return QDateTime(demo_.today.addDays(-daysBack), QTime::fromString(QString::fromLatin1(line.at), u"HH:mm"), localZone()).toUTC();
+        };
+        const bool ahead = std::any_of(chat.lines.begin(), chat.lines.end(),
+                                       [&](const ChatLineDef& line) { return at(line, line.daysBack) > demo_.now; });
         int n = 0;
         for (const ChatLineDef& line : chat.lines) {
             ++n;
             const std::optional<Person> from = speaker(chat.chatId, line.who);
             if (!from) continue;
-            say(chat.chatId, n, *from, demo_.now.addSecs(-60LL * line.minutesAgo), ChatKind::text, {{"text", line.text}});
+            say(chat.chatId, n, *from, at(line, line.daysBack + (ahead ? 1 : 0)), ChatKind::text, {{"text", line.text}});
         }
     }
 
@@ -105,59 +113,59 @@ std::vector<ChatDef> chats(Context& demo)
     const auto direct = [&](const char* a, const char* b) { return ChatIds::direct(demo.userId(a), demo.userId(b)); };
     return {
         {ChatIds::company,
-         {{9 * days, "maria.manager", "Welcome to the winter season, everybody. Thank you for the work on the new line desk at Valdora."},
-          {6 * days + 3 * hours, "olga.office", "Next month's roster is out: check your shifts and tell me by Friday if something clashes."},
-          {2 * days + 5 * hours, "olga.office", "Reminder: the dangerous goods refresher is due by the end of the month, the course is in Courses."},
-          {20 * hours, "ada.creator", "The server gets an update tonight at 23:00; the app keeps working offline meanwhile."}}},
+         {{9, "10:15", "maria.manager", "Welcome to the winter season, everybody. Thank you for the work on the new line desk at Valdora."},
+          {6, "11:20", "olga.office", "Next month's roster is out: check your shifts and tell me by Friday if something clashes."},
+          {2, "09:05", "olga.office", "Reminder: the dangerous goods refresher is due by the end of the month, the course is in Courses."},
+          {1, "12:30", "ada.creator", "The server gets an update tonight at 23:00; the app keeps working offline meanwhile."}}},
         {baseChat("base-north"),
-         {{3 * days + 2 * hours, "pilot", "Daily inspection on I-BRVA done, all fine. The hoist cable is due for its check next week."},
-          {3 * days + 90, "fritz.technician", "Noted, I book the hoist check for Tuesday morning."},
-          {2 * days + 4 * hours, "doctor", "We are low on vacuum splints, I ordered two more from the hospital stores."},
-          {2 * days + 3 * hours, "gina.coc", "Heads-up: the hospital pad in Bolzano has a crane nearby until Sunday, approach from the east."},
-          {days + 6 * hours, "tcm", "Fuel uplift this morning 640 l, the tank reading is in the log."},
-          {days + 5 * hours, "nurse", "Drug kit checked and sealed, seal number 4471."},
-          {5 * hours, "fritz.technician", "Hangar door motor replaced, the door works again from the remote."},
-          {3 * hours, "gina.coc", "Fog in the lower valley lifting by 10, the pass is clear."},
-          {2 * hours, "pilot", "Thanks, we are on standby with full fuel."}}},
+         {{3, "08:10", "pilot", "Daily inspection on I-BRVA done, all fine. The hoist cable is due for its check next week."},
+          {3, "09:40", "fritz.technician", "Noted, I book the hoist check for Tuesday morning."},
+          {2, "10:20", "doctor", "We are low on vacuum splints, I ordered two more from the hospital stores."},
+          {2, "11:05", "gina.coc", "Heads-up: the hospital pad in Bolzano has a crane nearby until Sunday, approach from the east."},
+          {1, "09:40", "tcm", "Fuel uplift this morning 640 l, the tank reading is in the log."},
+          {1, "10:25", "nurse", "Drug kit checked and sealed, seal number 4471."},
+          {0, "06:35", "fritz.technician", "Hangar door motor replaced, the door works again from the remote."},
+          {0, "07:40", "gina.coc", "Fog in the lower valley lifting by 10, the pass is clear."},
+          {0, "07:55", "pilot", "Thanks, we are on standby with full fuel."}}},
         {baseChat("base-lake"),
-         {{4 * days, "pilot", "I-BRVB back from maintenance, the tail rotor balance is done."},
-          {2 * days + 8 * hours, "gina.coc", "Strong wind on the lake this afternoon, gusts up to 35 kt forecast."},
-          {2 * days + 7 * hours, "tcm", "Hangar closed, the aircraft is inside."},
-          {9 * hours, "doctor", "Monitor battery replaced, the old one goes back to the supplier."},
-          {4 * hours, "gina.coc", "Lakeside, please confirm your crew list for the night."},
-          {230, "pilot", "Crew as rostered, no change."}}},
+         {{4, "15:00", "pilot", "I-BRVB back from maintenance, the tail rotor balance is done."},
+          {2, "09:30", "gina.coc", "Strong wind on the lake this afternoon, gusts up to 35 kt forecast."},
+          {2, "16:40", "tcm", "Hangar closed, the aircraft is inside."},
+          {1, "08:20", "doctor", "Monitor battery replaced, the old one goes back to the supplier."},
+          {1, "16:30", "gina.coc", "Lakeside, please confirm your crew list for tomorrow."},
+          {1, "16:45", "pilot", "Crew as rostered, no change."}}},
         {baseChat("base-pass"),
-         {{5 * days, "alpine_rescuer", "New avalanche transceivers are in the rescue store, everybody please pick yours."},
-          {3 * days + 6 * hours, "pilot", "Snow on the pad this morning, cleared by 08:30."},
-          {26 * hours, "gina.coc", "Avalanche danger level 4 above 2000 m from tomorrow, the bulletin is in the notices."},
-          {25 * hours, "nurse", "Understood, the vacuum mattress is back in the aircraft."},
-          {6 * hours, "alpine_rescuer", "Winch training at the quarry tomorrow at 14:00 if the weather holds."}}},
+         {{5, "09:00", "alpine_rescuer", "New avalanche transceivers are in the rescue store, everybody please pick yours."},
+          {3, "08:45", "pilot", "Snow on the pad this morning, cleared by 08:30."},
+          {1, "17:10", "gina.coc", "Avalanche danger level 4 above 2000 m from tomorrow, the bulletin is in the notices."},
+          {1, "17:30", "nurse", "Understood, the vacuum mattress is back in the aircraft."},
+          {0, "07:20", "alpine_rescuer", "Winch training at the quarry tomorrow at 14:00 if the weather holds."}}},
         {regionChat("region-north"),
-         {{4 * days + 2 * hours, "gina.coc", "North region: from Monday the night HEMS runs from North Valley only."},
-          {3 * days + 5 * hours, "pilot", "Copied for North Valley."},
-          {days + 2 * hours, "gina.coc", "Crews, please keep your positions on in the app while airborne: the map shows them to the centre."},
-          {days + hours, "alpine_rescuer", "High Pass copies."},
-          {90, "gina.coc", "Morning check: North Valley and High Pass in service, both helicopters available."}}},
+         {{4, "08:00", "gina.coc", "North region: from Monday the night HEMS runs from North Valley only."},
+          {3, "08:20", "pilot", "Copied for North Valley."},
+          {1, "09:10", "gina.coc", "Crews, please keep your positions on in the app while airborne: the map shows them to the centre."},
+          {1, "09:25", "alpine_rescuer", "High Pass copies."},
+          {0, "06:30", "gina.coc", "Morning check: North Valley and High Pass in service, both helicopters available."}}},
         {regionChat("region-south"),
-         {{3 * days + 4 * hours, "rita.coc", "South region: the lake's water rescue team is on call again from today."},
-          {3 * days + 3 * hours, "pilot", "Lakeside copies, the rescue bag is on board."},
-          {16 * hours, "rita.coc", "Tonight the South centre is reached through the North centre from 22:00, phone number unchanged."},
-          {40, "gina.coc", "South, I take your calls until Rita is back at 08:00."}}},
+         {{3, "09:00", "rita.coc", "South region: the lake's water rescue team is on call again from today."},
+          {3, "09:30", "pilot", "Lakeside copies, the rescue bag is on board."},
+          {1, "20:30", "rita.coc", "Tonight the South centre is reached through the North centre from 22:00, phone number unchanged."},
+          {1, "22:05", "gina.coc", "South, I take your calls until Rita is back at 08:00."}}},
         {direct("anna.pilot", "marco.pilot"),
-         {{2 * days + 6 * hours, "marco.pilot", "Anna, could you swap your Saturday night with my Sunday day?"},
-          {2 * days + 5 * hours, "anna.pilot", "Fine for me, ask Olga to change the roster."},
-          {2 * days + 4 * hours, "marco.pilot", "Done, she says it is in the new roster. Thank you!"},
-          {3 * hours, "marco.pilot", "The new headset is in your locker."}}},
+         {{2, "18:10", "marco.pilot", "Anna, could you swap your Saturday night with my Sunday day?"},
+          {2, "18:40", "anna.pilot", "Fine for me, ask Olga to change the roster."},
+          {2, "19:30", "marco.pilot", "Done, she says it is in the new roster. Thank you!"},
+          {1, "20:15", "marco.pilot", "The new headset is in your locker."}}},
         {direct("olga.office", "anna.pilot"),
-         {{days + 7 * hours, "olga.office", "Anna, your line training flight is booked for Thursday at 09:00 with the examiner."},
-          {days + 6 * hours, "anna.pilot", "Great, I will be at the heliport at 08:15."},
-          {7 * hours, "olga.office", "Please also sign your paycheck of last month, it is waiting in Paychecks."}}},
+         {{1, "09:15", "olga.office", "Anna, your line training flight is booked for Thursday at 09:00 with the examiner."},
+          {1, "09:40", "anna.pilot", "Great, I will be at the heliport at 08:15."},
+          {1, "15:20", "olga.office", "Please also sign your paycheck of last month, it is waiting in Paychecks."}}},
         {direct("gina.coc", "anna.pilot"),
-         {{4 * days + hours, "gina.coc", "Anna, the hospital in Merano asks for your phone number for the night transfers."},
-          {4 * days + 50, "anna.pilot", "Give them the base number please, that reaches the crew on duty."}}},
+         {{4, "21:10", "gina.coc", "Anna, the hospital in Merano asks for your phone number for the night transfers."},
+          {4, "21:30", "anna.pilot", "Give them the base number please, that reaches the crew on duty."}}},
         {direct("olga.office", "otto.other"),
-         {{5 * days, "otto.other", "Hello Olga, where do I find the new holiday form?"},
-          {5 * days - 20, "olga.office", "It is under Documents, in the office folder. Send it back to me when it is filled in."}}},
+         {{5, "10:00", "otto.other", "Hello Olga, where do I find the new holiday form?"},
+          {5, "10:20", "olga.office", "It is under Documents, in the office folder. Send it back to me when it is filled in."}}},
     };
 }
 
@@ -209,14 +217,15 @@ void talkAboutTodaysMission(Context& demo, Chatter& chatter)
                     {{"text", "Patient stable, splinted. We fly to the hospital in about ten minutes."}});
 }
 
-// A pilot of North Valley shares a photo of the morning's valley in the base chat.
+// A pilot of North Valley shares a photo of the morning's valley in the base chat, the last
+// morning before the seed.
 void sharePhoto(Context& demo, Chatter& chatter)
 {
     const QString chatId = baseChat("base-north");
     const std::optional<Person> pilot = chatter.speaker(chatId, "pilot");
     if (!pilot) return;
     const QString blob = Media::storeBlob(demo, demo.asUser(pilot->id()), Media::landscapeJpeg(7), QStringLiteral("image/jpeg"));
-    chatter.say(chatId, 50, *pilot, demo.now.addSecs(-4LL * 3600), ChatKind::image,
+    chatter.say(chatId, 50, *pilot, demo.lastAt(QTime(9, 10)), ChatKind::image,
                 {{"image", toJson(blob)}, {"text", toJson(QStringLiteral("The valley from the pad: no wind, clear up to the pass."))}});
 }
 
@@ -228,12 +237,12 @@ void recordCalls(Context& demo)
     const struct {
         int n;
         const char* from;
-        int minutesAgo;
+        QTime at;
         bool video;
         std::optional<int> heldSeconds;
     } calls[] = {
-        {1, "marco.pilot", days + 2 * hours, true, std::nullopt},
-        {2, "anna.pilot", days + 90, false, 134},
+        {1, "marco.pilot", QTime(18, 5), true, std::nullopt},
+        {2, "anna.pilot", QTime(18, 35), false, 134},
     };
     for (const auto& c : calls) {
         JsonObject call{{"missed", !c.heldSeconds.has_value()}, {"video", c.video}};
@@ -243,7 +252,7 @@ void recordCalls(Context& demo)
                            {{"chatId", toJson(chatId)},
                             {"kind", toJson(key(ChatKind::call))},
                             {"from", toJson(demo.userId(c.from))},
-                            {"at", FlightTime::isoUtcJson(demo.now.addSecs(-60LL * c.minutesAgo))},
+                            {"at", FlightTime::isoUtcJson(QDateTime(demo.today.addDays(-1), c.at, localZone()).toUTC())},
                             {"call", Json(std::move(call))}});
     }
 }

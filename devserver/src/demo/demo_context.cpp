@@ -172,6 +172,12 @@ Context::Context(Server& server, DemoSize size)
 
 Context::~Context() = default;
 
+QDateTime Context::lastAt(const QTime& localTime) const
+{
+    const QDateTime at = QDateTime(today, localTime, localZone()).toUTC();
+    return at <= now ? at : QDateTime(today.addDays(-1), localTime, localZone()).toUTC();
+}
+
 Author Context::as(std::string_view username) { return Author(*this, writer_->userId(username)); }
 
 Author Context::asUser(const QString& userId) { return Author(*this, userId); }

@@ -87,6 +87,9 @@ public:
     const std::int64_t nowMillis;
     const QDateTime now;
     const QDate today;
+    // The last moment before the seed at that local time of day: today's once it is past, else
+    // yesterday's. Events of the day keep their hours whatever the hour of the seed.
+    QDateTime lastAt(const QTime& localTime) const;
 
     // The user with that user name, as written so far; throws SeedError when none.
     Author as(std::string_view username);

@@ -572,9 +572,13 @@ void maintenance(Context& demo)
         for (int daysAgo = dutyHeli ? 12 : 13 - index % 2; daysAgo >= (dutyHeli ? 0 : 1); daysAgo -= 2) {
             const double liters = 420 + 60 * ((daysAgo + index) % 5);
             const double density = (daysAgo % 4 == 0) ? 0.79 : 0.8;
+            const QDateTime at = localAt(demo.today.addDays(-daysAgo), 7, 30 + index % 20);
+            const QString id = QStringLiteral("fuel:") + demoId("uplift-" + std::to_string(upliftNo++));
+            // Seeded before it, today's uplift is still to do.
+            if (at > demo.now) continue;
             FieldChanges fields{{"helicopterId", toJson(heli.id())},
                                 {"baseId", toJson(baseId)},
-                                {"at", toJson(utcText(localAt(demo.today.addDays(-daysAgo), 7, 30 + index % 20)))},
+                                {"at", toJson(utcText(at))},
                                 {"recordedBy", toJson(by.userId())},
                                 {"liters", liters},
                                 {"density", density},
@@ -582,7 +586,7 @@ void maintenance(Context& demo)
                                 {"fobAfter", std::round(fob + liters * density)}};
             if (tankOfBase.contains(baseId)) fields.set("tankId", tankOfBase.value(baseId));
             if ((daysAgo + index) % 3 == 0) fields.set("kg", std::round(liters * density));
-            by.put(QStringLiteral("fuel"), QStringLiteral("fuel:") + demoId("uplift-" + std::to_string(upliftNo++)), fields);
+            by.put(QStringLiteral("fuel"), id, fields);
             fob = 230 + 40 * ((daysAgo + index) % 5);
         }
         ++index;
