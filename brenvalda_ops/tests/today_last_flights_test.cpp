@@ -23,10 +23,12 @@ struct LastFlightsFixture : TodayFixture {
         repo.patch("landingSite", "site-base", {{"name", "North base"}, {"code", "BASE"}, {"lat", 46.5}, {"lon", 11.3}});
     }
     Duty duty() const { return *Lookups::duty(repo, dutyId); }
-    // A recording of the day before at the given hour, engine off unless told otherwise.
-    void recording(const QString& id, int hour, const char* heli, bool finished = true, JsonObject extra = {})
+    // A recording of the day before (or of the day given) at the given hour, engine off unless
+    // told otherwise.
+    void recording(const QString& id, int hour, const char* heli, bool finished = true, JsonObject extra = {},
+                   QDate day = QDate(2024, 4, 30))
     {
-        const QDateTime on(QDate(2024, 4, 30), QTime(hour, 0), Qt::UTC);
+        const QDateTime on(day, QTime(hour, 0), Qt::UTC);
         FieldChanges c{{"helicopterId", heli},
                        {"recordedBy", "u-ben"},
                        {"t.engineOn", toJson(on.toString(Qt::ISODateWithMs))},
@@ -62,12 +64,31 @@ TEST(TodayLastFlights, TheHelicoptersFinishedFlightsBeforeTheDutyNewestFirst)
 
     // Without a helicopter every helicopter's flights count, at most 20.
     f.repo.patch("duty", f.dutyId, {{"helicopterId", nullptr}});
-    for (int i = 0; i < 22; ++i) f.recording(QStringLiteral("fl-many-%1").arg(i, 2, 10, QChar('0')), 0, "h-3", true,
-                                             {{"t.engineOn", toJson(QDateTime(QDate(2024, 4, 1 + i), QTime(9, 0), Qt::UTC).toString(Qt::ISODateWithMs))}});
+    for (int i = 0; i < 22; ++i)
+        f.recording(QStringLiteral("fl-many-%1").arg(i, 2, 10, QChar('0')), 9, "h-3", true, {}, QDate(2024, 4, 1 + i));
     const QStringList all = f.idsBefore();
     EXPECT_EQ(all.size(), 20);
     EXPECT_EQ(all.first(), "fl-other") << "the newest of any helicopter";
     EXPECT_FALSE(all.contains("fl-late"));
+}
+
+// Two crew members' devices record the same flight: it is one flight before the duty, and
+// none once either recording is flown on the duty.
+TEST(TodayLastFlights, RecordingsOfOneFlightOnTwoDevicesAreListedOnce)
+{
+    LastFlightsFixture f;
+    f.recording("fl-early", 7, "h-1");
+    f.recording("fl-pilot", 15, "h-1");
+    f.recording("fl-tcm", 15, "h-1", true,
+                {{"recordedBy", "u-tom"}, {"t.engineOn", "2024-04-30T15:00:14.000Z"}, {"t.engineOff", "2024-04-30T16:00:14.000Z"}});
+    const QStringList listed = f.idsBefore();
+    ASSERT_EQ(listed.size(), 2) << listed.join(u',').toStdString();
+    EXPECT_TRUE(listed.front() == "fl-pilot" || listed.front() == "fl-tcm");
+    EXPECT_EQ(listed.back(), "fl-early");
+
+    const QString flight = f.actions().newFlight(f.duty());
+    f.repo.patch("leg", Lookups::legsOf(f.repo, flight).first().id(), {{"flightLogId", "fl-tcm"}});
+    EXPECT_EQ(f.idsBefore(), QStringList{"fl-early"}) << "the pilot's recording of the flight the duty flew";
 }
 
 TEST(TodayLastFlights, TheDialogShowsTimesPlacesDurationFuelAndWhoRecorded)

@@ -20,8 +20,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -67,9 +70,21 @@ std::vector<FlightLog> before(const RecordLookup& lookup, const Duty& duty)
         if (const auto id = leg.record().str("flightLogId"); id && !id->isEmpty()) own.insert(*id);
     LandingSiteLookups::FlightLogFilter filter;
     if (const auto heli = duty.helicopterId(); heli && !heli->isEmpty()) filter.helicopterId = *heli;
+    // Recordings of one flight on several devices are one flight: listed once, by its newest
+    // finished recording, and left out with the duty's own.
+    std::optional<FlightMerge::Candidates> candidates;
+    QSet<QString> handled;
     std::vector<FlightLog> out;
     for (FlightLog& f : LandingSiteLookups::flightLogs(lookup, filter)) {
-        if (!f.time(FlightEvent::engineOff) || own.contains(f.id())) continue;
+        if (!f.time(FlightEvent::engineOff) || handled.contains(f.id())) continue;
+        if (!candidates) candidates.emplace(lookup);
+        bool flownOnDuty = false;
+        const FlightMerge group = FlightMerge::of(*candidates, f);
+        for (const FlightLog& same : group.recordings()) {
+            handled.insert(same.id());
+            flownOnDuty = flownOnDuty || own.contains(same.id());
+        }
+        if (flownOnDuty) continue;
         out.push_back(std::move(f));
         if (out.size() == 20) break;
     }
