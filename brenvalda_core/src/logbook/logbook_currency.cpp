@@ -47,6 +47,8 @@ QStringList LogbookCurrency::types() const
     QStringList keys;
     const QList<LogbookLine> lines = last12Months();
     for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        // A simulator session's device names no aircraft flown.
+        if (it->isSimulator()) continue;
         const QString type = it->aircraftType.trimmed();
         if (type.isEmpty()) continue;
         const QString k = LogbookAircraft::typeKey(type);

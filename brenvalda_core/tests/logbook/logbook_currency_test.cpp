@@ -12,6 +12,7 @@ struct Flown {
     int landingsDay = 0;
     int landingsNight = 0;
     bool hidden = false;
+    bool simulator = false;
 };
 
 QList<LogbookLine> linesOf(std::initializer_list<Flown> flown)
@@ -19,7 +20,7 @@ QList<LogbookLine> linesOf(std::initializer_list<Flown> flown)
     QList<LogbookLine> lines;
     int n = 0;
     for (const Flown& f : flown) {
-        LogbookLine line(f.date, QStringLiteral("r%1").arg(++n), "manual");
+        LogbookLine line(f.date, QStringLiteral("r%1").arg(++n), f.simulator ? "simulator" : "manual");
         line.aircraftType = f.type;
         line.minutes[LogColumn::total] = 60;
         line.counts[LogCount::takeoffsDay] = f.takeoffsDay;
@@ -115,6 +116,8 @@ TEST(LogbookCurrencyTest, TypesOfTheLastYearNewestFirst)
         {"2023-07-10", "FSTD"},
         {"2024-02-10", " aw-139 ", 1, 0, 1, 0},
         {"2024-02-11", ""},
+        // A simulator session is no type flown, however its device is named.
+        {"2024-02-20", "AW169 FFS level D", 3, 1, 3, 1, false, true},
     });
     const LogbookCurrency currency(lines, "2024-03-05");
     EXPECT_EQ(currency.types(), (QStringList{"aw-139", "FSTD"}));
