@@ -13,6 +13,7 @@
 #include "comms/comms_rules.h"
 #include "duty/generic_mission.h"
 #include "line/booking.h"
+#include "line/line_swap.h"
 #include "line/terminal.h"
 #include "model/activity.h"
 #include "model/duty.h"
@@ -20,6 +21,7 @@
 #include "model/memory_lookup.h"
 #include "model/meteo.h"
 #include "model/sync_record.h"
+#include "util/dates.h"
 #include "personnel/paycheck.h"
 #include "safety/poll.h"
 
@@ -89,9 +91,11 @@ TEST_F(DevServerDemoCompany, SeedsEveryRoleFleetAndRosters)
         ASSERT_NE(reserved, activities.end()) << name(kind).toStdString();
         EXPECT_FALSE(reserved->flag(QStringLiteral("active")));
     }
+    // The line activity as the line's own rules find it.
+    MemoryLookup company;
+    for (const SyncRecord& activity : activities) company.put(activity);
     std::set<QString> lineActivities;
-    for (const SyncRecord& activity : activities)
-        if (activity.str("category") == u"line") lineActivities.insert(activity.id);
+    for (const Activity& activity : LineHelicopterLookups::lineActivities(company)) lineActivities.insert(activity.id());
     EXPECT_EQ(lineActivities.size(), 1u);
     EXPECT_EQ(recordsOfType(*server, "settings").size(), 1u);
 
@@ -106,16 +110,21 @@ TEST_F(DevServerDemoCompany, SeedsEveryRoleFleetAndRosters)
     for (const SyncRecord& heli : helicopters) EXPECT_TRUE(types.contains(*heli.str("typeId")));
 
     // Eight weeks back and three ahead: one activity with day and night, two with day shifts
-    // only; the line's pilot alone today.
+    // only; the line's three weeks of painted trips, its pilot alone today.
     std::set<QString> people;
     for (const SyncRecord& user : recordsOfType(*server, "user")) people.insert(user.id);
     const std::vector<SyncRecord> rosters = recordsOfType(*server, "roster");
-    EXPECT_EQ(rosters.size(), 80u * 4 + 1);
+    EXPECT_EQ(rosters.size(), 80u * 4 + 21);
+    const QString today = isoDate(toLocal(QDateTime::fromMSecsSinceEpoch(startMillis, QTimeZone::utc())).date());
     for (const SyncRecord& roster : rosters) {
         EXPECT_EQ(roster.id, "roster:" + *roster.str("activityId") + ":" + *roster.str("date") + ":" + *roster.str("shift"));
         EXPECT_EQ(roster.fields().begin()->key, "baseId");
         const JsonObject team = roster.withPrefix("team.");
-        EXPECT_GE(team.size(), lineActivities.contains(*roster.str("activityId")) ? 1u : 3u) << roster.id.toStdString();
+        const bool line = lineActivities.contains(*roster.str("activityId"));
+        if (line) {
+            EXPECT_TRUE(roster.has("lineTrips")) << roster.id.toStdString();
+        }
+        EXPECT_GE(team.size(), line ? (roster.str("date") == today ? 1u : 0u) : 3u) << roster.id.toStdString();
         std::set<std::string> seated;
         for (const auto& member : team) {
             const QString person = toQString(member.value().as_string());

@@ -9,13 +9,22 @@
 
 #include "comms/comms.h"
 #include "comms/comms_rules.h"
+#include "duty/duty_start.h"
 #include "duty/pre_mission.h"
+#include "flight/flight_log.h"
+#include "flight/flight_merge.h"
 #include "line/booking.h"
+#include "line/line_plan.h"
+#include "line/line_swap.h"
 #include "line/planned_links.h"
+#include "logbook/logbook_currency.h"
+#include "logbook/logbook_entries.h"
 #include "model/day_status.h"
 #include "model/lookups.h"
 #include "model/memory_lookup.h"
 #include "model/roster.h"
+#include "model/settings.h"
+#include "operations/duty_actions.h"
 #include "personnel/authority.h"
 #include "personnel/authority_fill.h"
 #include "roster/mission_on_roster.h"
@@ -173,9 +182,33 @@ TEST_F(DevServerDemoRosters, GiveTheTravelDeskItsWorkAndTheTripsTheirCosts)
     EXPECT_EQ(trip->bookings().front().title(), QStringLiteral("Crew car · High Pass → North Valley"));
 }
 
-// Seeded at six, at one and at nine in the evening: the README's day for each role.
+// When each of the day's events happened, by record id: the local time of day of a message of
+// the company's chats (not the talk about a mission, which follows the mission) and of a fuel
+// uplift, the local departure of a line flight.
+std::map<QString, QString> timesOfDay(const MemoryLookup& lookup)
+{
+    std::map<QString, QString> out;
+    const auto local = [](const std::optional<QDateTime>& t) { return t ? toLocal(*t).time().toString(u"HH:mm") : QString(); };
+    for (const SyncRecord* record : lookup.ofType(ChatMessage::recordType)) {
+        const ChatMessage m(*record);
+        if (m.mission() || m.isDeleted()) continue;
+        const QString n = record->id.section(u':', -1);
+        bool talk = false;
+        for (const char* about : {"101", "102", "103", "104"})
+            talk = talk || record->id == QStringLiteral("chatMessage:") + Demo::demoId(("chat:" + m.chatId() + ":" + about).toStdString());
+        if (!talk) out[record->id] = local(m.at());
+    }
+    for (const SyncRecord* record : lookup.ofType(QStringLiteral("fuel")))
+        if (const std::optional<QString> at = record->str("at")) out[record->id] = local(tryParseLocalTime(*at));
+    for (const LineFlight& flight : LineFlightLookups::lineFlights(lookup)) out[flight.id()] = local(flight.departAt());
+    return out;
+}
+
+// Seeded at six, at one and at nine in the evening: the README's day for each role, read with
+// the rules the program and the server apply.
 TEST(DevServerDemoDay, EveryRoleHasItsDayWhateverTheHourOfTheSeed)
 {
+    std::map<int, std::map<QString, QString>> timesAt;
     for (const int hour : {6, 13, 21}) {
         SCOPED_TRACE(hour);
         QTemporaryDir dir;
@@ -190,6 +223,27 @@ TEST(DevServerDemoDay, EveryRoleHasItsDayWhateverTheHourOfTheSeed)
         ASSERT_NO_THROW(DemoCompany::seed(seeding));
         const std::unique_ptr<MemoryLookup> lookup = everything(seeding);
         const QString today = isoDate(day);
+        timesAt[hour] = timesOfDay(*lookup);
+
+        // The company's duty day is the seed's: every crew member rostered today has the day's
+        // duty open, but Lakeside's crew, whose duty waits to be started from the roster.
+        const QString dutyDay = currentDutyDate({.dayStartHour = double(GlobalSettings::dayStartHour(*lookup)), .now = now});
+        EXPECT_EQ(dutyDay, today);
+        DutyActions actions(*lookup);
+        const QString lakeside = Demo::demoId("act-hems-lake");
+        for (const char* name : {"anna.pilot", "dora.doctor", "tom.tcm", "marco.pilot", "lena.pilot", "luca.doctor", "jonas.pilot",
+                                 "hans.rescuer", "nico.pilot"}) {
+            SCOPED_TRACE(name);
+            const QList<Roster> assigned = actions.assignedRosters(dutyDay, demoUser(name));
+            ASSERT_FALSE(assigned.isEmpty());
+            for (const Roster& roster : assigned) {
+                const std::optional<Duty> duty = Lookups::duty(*lookup, DutyStart::dutyIdOf(roster));
+                EXPECT_EQ(!duty, roster.activityId() == lakeside) << roster.id().toStdString();
+                if (duty) {
+                    EXPECT_FALSE(duty->isFinished() || duty->isClosed());
+                }
+            }
+        }
 
         // Anna's crew has today's mission taken and under way; nothing was sent after the seed,
         // what came in long before was flown and closed; the region's centre sent it into the
@@ -212,14 +266,29 @@ TEST(DevServerDemoDay, EveryRoleHasItsDayWhateverTheHourOfTheSeed)
         }
         EXPECT_EQ(underWay, 1) << "Anna's mission of today, taken";
 
-        // The line pilot flies the day's line: some flights flown, one in the air at some hours,
-        // some to come, every sector of each linked to a leg of his duty; no standby banner.
+        // The line is a line activity by the line's own rules, of North Valley, which every
+        // flight of the day belongs to.
+        const QList<Activity> lineActivities = LineHelicopterLookups::lineActivities(*lookup);
+        ASSERT_EQ(lineActivities.size(), 1);
+        EXPECT_EQ(lineActivities.front().id(), Demo::demoId("act-line-north"));
+        const QList<Base> lineBases = LineHelicopterLookups::lineBases(*lookup);
+        ASSERT_EQ(lineBases.size(), 1);
+        EXPECT_EQ(lineBases.front().id(), Demo::demoId("base-north"));
+
+        // The line pilot flies the day's line at the day plan's hours: those before the seed
+        // flown, the others to come, every sector linked to a leg of his duty; no standby banner.
         const QString nico = demoUser("nico.pilot");
         const std::optional<Duty> line = Lookups::duty(*lookup, Ids::duty(Demo::demoId("act-line-north"), today, QStringLiteral("day")));
         ASSERT_TRUE(line);
+        QSet<QString> planned;
+        for (const LineDayPlan& plan : LinePlanner::plans(*lookup))
+            for (const LineTrip& trip : plan.trips) planned.insert(trip.time);
         int flown = 0, toCome = 0, sectors = 0;
         for (const LineFlight& flight : LineFlightLookups::lineFlights(*lookup)) {
             if (flight.date() != today || flight.status() == LineFlightStatus::cancelled) continue;
+            EXPECT_EQ(LineHelicopterLookups::lineFlightBaseId(*lookup, flight), Demo::demoId("base-north")) << flight.id().toStdString();
+            EXPECT_TRUE(planned.contains(hhmm(toLocal(*flight.departAt())))) << flight.id().toStdString();
+            EXPECT_EQ(flight.status() == LineFlightStatus::flown, flight.arriveAt().value_or(*flight.departAt()) < now) << flight.id().toStdString();
             if (flight.status() == LineFlightStatus::flown) ++flown;
             if (*flight.departAt() > now) ++toCome;
         }
@@ -228,12 +297,28 @@ TEST(DevServerDemoDay, EveryRoleHasItsDayWhateverTheHourOfTheSeed)
             ++sectors;
             EXPECT_FALSE(PlannedLinks::legsOf(*lookup, *line, block).isEmpty()) << block.id.toStdString() << ": no leg linked";
         }
-        EXPECT_GE(flown, 1);
-        EXPECT_GE(toCome, 1);
-        EXPECT_GE(sectors, 8);
+        EXPECT_EQ(flown >= 1, hour >= 13);
+        EXPECT_EQ(toCome >= 1, hour <= 13);
+        EXPECT_GE(sectors, 4);
         if (const SyncRecord* states = lookup->get(Ids::dayStatus(today))) {
             EXPECT_FALSE(DayStatus(*states).peopleIn(DayState::standby).contains(nico));
         }
+
+        // Recordings of one flight on two crew devices make one flight of two recorders, never
+        // a chain of flights.
+        const FlightMerge::Candidates candidates(*lookup);
+        for (const FlightLog& log : LandingSiteLookups::flightLogs(*lookup)) {
+            const std::vector<FlightLog> same = FlightMerge::of(candidates, log).recordings();
+            EXPECT_LE(same.size(), 2u) << log.id().toStdString();
+            if (same.size() == 2) {
+                EXPECT_NE(same.front().recordedBy(), same.back().recordedBy()) << log.id().toStdString();
+            }
+        }
+
+        // A pilot's simulator sessions are no type flown in the recent experience.
+        const PersonLogbook logbook(*lookup, anna);
+        const LogbookCurrency currency(logbook.all(now), today);
+        for (const QString& type : currency.types()) EXPECT_FALSE(type.contains(u"FFS")) << type.toStdString();
 
         // Rita's region waits for a mission announced to Lakeside.
         EXPECT_FALSE(PreMissionLookups::preMissions(*lookup, Demo::demoId("base-lake")).isEmpty());
@@ -248,6 +333,17 @@ TEST(DevServerDemoDay, EveryRoleHasItsDayWhateverTheHourOfTheSeed)
         EXPECT_EQ(request->status(), AuthorityStatus::ready);
         EXPECT_TRUE(fill.canSend()) << fill.blockers().join(u"; ").toStdString();
     }
+
+    // The day's events keep their hours: seeded in the morning or in the evening, what both
+    // seeds hold happened at the same time of day.
+    int compared = 0;
+    for (const auto& [id, morning] : timesAt[6]) {
+        const auto evening = timesAt[21].find(id);
+        if (evening == timesAt[21].end()) continue;
+        ++compared;
+        EXPECT_EQ(morning.toStdString(), evening->second.toStdString()) << id.toStdString();
+    }
+    EXPECT_GE(compared, 40);
 }
 
 } // namespace DevServer::Testing
