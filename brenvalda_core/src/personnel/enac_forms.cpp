@@ -156,6 +156,12 @@ QList<EnacLine> lines(EnacForm f, const std::function<QString(const QString&)>& 
         if (!text.isEmpty()) return text;
         return qstrcmp(id, "classRating") == 0 ? QStringLiteral("-") : placeholder;
     };
+    // A printed label before a value that already begins with it ("Via Roma 12", a typed
+    // "Direzione Territoriale Nord-Est") is not printed twice.
+    const auto after = [&](const QString& label, const char* id) {
+        const QString text = v(id);
+        return text.startsWith(label, Qt::CaseInsensitive) ? text : label + text;
+    };
     const auto yes = [&](const char* id) { return yesPattern.match(value(QString::fromLatin1(id)).trimmed()).hasMatch(); };
     const auto line = [](const QString& text, bool bold = false, double space = 0) { return EnacLine{text, bold, space}; };
     const auto u = [](const char* s) { return QString::fromUtf8(s); };
@@ -173,11 +179,11 @@ QList<EnacLine> lines(EnacForm f, const std::function<QString(const QString&)>& 
     out << line(u("Bollo assolto in modo virtuale (aut. Dir. Reg. Entrate Lazio N.135047 del 30/11/1998)"));
     if (f != EnacForm::newRating) out << line(u("(solo per ristampa)"));
     out << line(u("All’ENTE NAZIONALE per l’AVIAZIONE CIVILE"), true, 14)
-        << line(u("Direzione Territoriale ") + v("direzione")) << line(u("Ufficio Licenze Aeronautiche"))
-        << line(u("Aeroporto ") + v("aeroporto")) << line(u("Oggetto: ") + subject(f), true, 14)
+        << line(after(u("Direzione Territoriale "), "direzione")) << line(u("Ufficio Licenze Aeronautiche"))
+        << line(after(u("Aeroporto "), "aeroporto")) << line(u("Oggetto: ") + subject(f), true, 14)
         << line(u("Il sottoscritto ") + v("nome") + u(" nato a ") + v("luogoNascita"), false, 10)
         << line(u("il ") + v("dataNascita") + u(" residente a ") + v("residenza"))
-        << line(u("Via ") + v("via") + u(" CAP ") + v("cap")) << line(u("Codice Fiscale ") + v("codiceFiscale"))
+        << line(after(u("Via "), "via") + u(" CAP ") + v("cap")) << line(u("Codice Fiscale ") + v("codiceFiscale"))
         << line(u("Tel. ") + v("tel") + u(" E-mail ") + v("email"))
         << line(u("titolare della licenza: ") + licenceBoxes.join(QStringLiteral("  ")) + categoryBoxes)
         << line(u("n. ") + v("numeroLicenza") + u(", rilasciata in data ") + v("rilasciata"))

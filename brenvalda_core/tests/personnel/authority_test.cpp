@@ -127,6 +127,25 @@ TEST(EnacForm, PrintedLinesTickTheRightBoxes)
     EXPECT_TRUE(l.contains(QString::fromUtf8("[X] L’aggiornamento del database della propria licenza")));
     EXPECT_TRUE(l.contains(QString::fromUtf8("[  ] La trascrizione per il ripristino del Class/Type Rating")));
 
+    // A value that holds its printed label already takes it once.
+    const struct {
+        const char* id;
+        const char* value;
+        int line;
+        const char* printed;
+    } labelled[] = {
+        {"direzione", "Nord-Est", 3, "Direzione Territoriale Nord-Est"},
+        {"direzione", "direzione territoriale Nord-Est", 3, "direzione territoriale Nord-Est"},
+        {"aeroporto", "Aeroporto di Bolzano", 5, "Aeroporto di Bolzano"},
+        {"via", "Via Roma 12", 9, "Via Roma 12 CAP "},
+        {"via", "Roma 12", 9, "Via Roma 12 CAP "},
+        {"via", "Viale Druso 3", 9, "Via Viale Druso 3 CAP "},
+    };
+    for (const auto& c : labelled) {
+        l = enacTexts(EnacForm::renewal, {{c.id, c.value}});
+        EXPECT_TRUE(l[c.line].startsWith(QString::fromUtf8(c.printed))) << c.value << ": " << l[c.line].toStdString();
+    }
+
     l = enacTexts(EnacForm::newRating, {{"abilitazione", "AW139"}});
     EXPECT_NE(l[1], "(solo per ristampa)");
     EXPECT_TRUE(l.contains(QString::fromUtf8("la trascrizione dell’abilitazione: Class rating -   Type rating AW139")));

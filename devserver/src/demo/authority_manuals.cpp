@@ -149,7 +149,7 @@ void authority(Context& demo)
     demo.flush();
     for (const auto& r : requests) {
         const Author subject = demo.as(r.subject);
-        FieldChanges fields{{AuthorityDoc::valueKey("direzione"), "Direzione Territoriale Nord-Est"},
+        FieldChanges fields{{AuthorityDoc::valueKey("direzione"), "Nord-Est"},
                             {AuthorityDoc::valueKey("aeroporto"), "Bolzano"}};
         if (r.confirmed) {
             fields.set(AuthorityDoc::valueKey("ristampa"), QStringLiteral("no"));
