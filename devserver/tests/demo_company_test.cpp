@@ -22,6 +22,7 @@
 #include "model/meteo.h"
 #include "model/sync_record.h"
 #include "util/dates.h"
+#include "personnel/codice_fiscale.h"
 #include "personnel/paycheck.h"
 #include "safety/poll.h"
 
@@ -133,6 +134,19 @@ TEST_F(DevServerDemoCompany, SeedsEveryRoleFleetAndRosters)
             EXPECT_TRUE(seated.insert(person.toStdString()).second) << "one person in two seats";
         }
     }
+}
+
+// A code names one landing site: the routes, the LIDs and the site cards find a site by it.
+TEST_F(DevServerDemoCompany, LandingSiteCodesAreTheirOwn)
+{
+    std::map<QString, QString> siteOf;
+    for (const SyncRecord& site : recordsOfType(*server, "landingSite")) {
+        const QString code = site.str("code").value_or(QString()).trimmed().toUpper();
+        if (code.isEmpty() || site.flag(QStringLiteral("_deleted"))) continue;
+        const auto [at, fresh] = siteOf.emplace(code, site.id);
+        EXPECT_TRUE(fresh) << code.toStdString() << " names " << at->second.toStdString() << " and " << site.id.toStdString();
+    }
+    EXPECT_GE(siteOf.size(), 5u);
 }
 
 TEST_F(DevServerDemoCompany, DemoUsersSignInByLinkOnlyAndReceiveTheCompany)
@@ -405,6 +419,16 @@ TEST_F(DevServerDemoCompany, PeopleHaveProfilePhotosAndTheirOwnIdCards)
     }
     EXPECT_GE(photos, int(users.size()) - 4) << "some have none yet, to try adding one";
     EXPECT_LT(photos, int(users.size()));
+    // Whoever was born in a municipality of the place table has the tax code the profile
+    // computes from the names, the gender and the birth.
+    int taxCodes = 0;
+    for (const Person& person : Lookups::people(lookup)) {
+        const std::optional<QString> place = person.record().str("birthPlace");
+        if (!place || PlaceIndex::builtIn().entries(CodiceFiscale::normalize(*place)).isEmpty()) continue;
+        ++taxCodes;
+        EXPECT_FALSE(CodiceFiscale::taxCodeOf(person).isEmpty()) << person.username().toStdString();
+    }
+    EXPECT_GE(taxCodes, 6);
 
     // The office sees whose card is complete; the pilot reads her own number off her photo.
     int complete = 0, begun = 0;

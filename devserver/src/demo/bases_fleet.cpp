@@ -56,9 +56,9 @@ const BaseDef bases[] = {
 
 // The large company's further bases.
 const BaseDef largeBases[] = {
-    {"base-east", "East Ridge", "Brenvalda 4", "LIPB", 46.72, 12.90, "east", 0xEF6C00, 45},
-    {"base-forest", "Forest Gate", "Brenvalda 5", "LIPV", 46.10, 11.12, "forest", 0x6A1B9A, 160},
-    {"base-glacier", "Glacier Camp", "Brenvalda 6", "LIPS", 46.85, 10.55, "glacier", 0x00838F, 95},
+    {"base-east", "East Ridge", "Brenvalda 4", "LIBE", 46.72, 12.90, "east", 0xEF6C00, 45},
+    {"base-forest", "Forest Gate", "Brenvalda 5", "LIBO", 46.10, 11.12, "forest", 0x6A1B9A, 160},
+    {"base-glacier", "Glacier Camp", "Brenvalda 6", "LIBK", 46.85, 10.55, "glacier", 0x00838F, 95},
 };
 
 struct RegionDef {

@@ -67,9 +67,9 @@ const SiteDef sites[] = {
     {"site-tofana", "Tofana Ra Valles", "", "confined", 46.5392, 12.0536, 8100, false},
     {"site-misurina", "Lago di Misurina", "", "helipad", 46.5810, 12.2530, 5760, false},
     // The large company's valleys.
-    {"site-base-east", "East Valley base", "LIPB", "base", 46.71, 12.42, 3600, false},
-    {"site-base-west", "West Lakes base", "LIMS", "base", 45.99, 9.92, 620, false},
-    {"site-base-glacier", "Glacier base", "LIPL", "base", 46.83, 10.71, 2900, false},
+    {"site-base-east", "East Valley base", "LIBE", "base", 46.71, 12.42, 3600, false},
+    {"site-base-west", "West Lakes base", "LIBW", "base", 45.99, 9.92, 620, false},
+    {"site-base-glacier", "Glacier base", "LIBK", "base", 46.83, 10.71, 2900, false},
     {"site-hosp-sancandido", "San Candido hospital", "SCH", "hospital", 46.7330, 12.2780, 3850, true},
     {"site-hosp-iseo", "Iseo hospital", "ISH", "hospital", 45.6590, 10.0490, 640, true},
     {"site-hosp-silandro", "Silandro hospital", "SLH", "hospital", 46.6290, 10.7720, 2370, true},

@@ -255,7 +255,7 @@ const DetailsDef details[] = {
      {{"medical2", 200, 530}, {"hems", 1400, std::nullopt}, {"hho", 250, 115}, {"crm", 300, 65}}},
     {"dora.doctor", "Via Leonardo da Vinci 2", "39100", "Bolzano", "1977-12-05", "Innsbruck", "Karl Mair", "Husband",
      {{"hems", 1800, std::nullopt}, {"crm", 280, 85}, {"dgr-cat-10", 400, -20}}},
-    {"hans.rescuer", "Strada del Passo 1", "32020", "Arabba", "1975-08-11", "Arabba", "Greta Oberhofer", "Wife",
+    {"hans.rescuer", "Strada del Passo 1", "32020", "Arabba", "1975-08-11", "Livinallongo del Col di Lana", "Greta Oberhofer", "Wife",
      {{"hho", 90, 275}, {"winter-ops", 300, 65}, {"crm", 350, 15}}},
     {"fritz.technician", "Via Galvani 15", "39100", "Bolzano", "1980-02-28", "Vipiteno", "Sonja Huber", "Wife",
      {{"sms", 500, 230}, {"mel", 200, std::nullopt}, {"security-a13", 700, -30}}},
