@@ -73,6 +73,18 @@ TEST(DutyExpiryCard, TheWindowRunsFromNinetyDaysBackToFourMonthsAheadAndOnlyOwnI
     EXPECT_EQ(all.back().title, "Verdi B.: CRM");
 }
 
+// Ninety times 24 hours back from a December midnight end at 01:00 of 2 September, summer time:
+// that day's expiry, at its midnight, lies before the window.
+TEST(DutyExpiryCard, TheWindowBackCountsHoursAcrossTheClockChange)
+{
+    TodayFixture f;
+    const auto held = [](const char* expires) { return JsonObject{{"taken", "2023-01-01"}, {"expires", expires}}; };
+    f.repo.patch("user", "u-anna", {{"skill.crm", held("2024-09-02")}, {"skill.sms", held("2024-09-03")}});
+    f.repo.patch("duty", "d-1", {{"activityId", "a-1"}, {"date", "2024-12-01"}, {"shift", "day"}, {"crew.commander", JsonObject{{"userId", "u-anna"}}}});
+    const QList<ForYouItem> own = DutyExpiryCard::items(f.repo, *Lookups::person(f.repo, "u-anna"), Duty(*f.repo.get("d-1")), "2024-12-01");
+    EXPECT_EQ(dutyCardsTitles(own), QStringList{"SMS | Expired 03/09/2024 | urgent"});
+}
+
 TEST(AlarmReadinessCard, OneLinePerKnownSettingThatIsOffForTheCrewOnly)
 {
     TodayFixture f;

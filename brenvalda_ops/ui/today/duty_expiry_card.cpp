@@ -14,8 +14,9 @@ QList<ForYouItem> DutyExpiryCard::items(const RecordLookup& lookup, const Person
     const std::optional<QDate> parsed = tryParseIsoDay(today);
     const QDate day = parsed ? *parsed : localNow().date();
     const QString on = isoDate(day);
-    // From 90 days back to four months ahead, both ends included.
-    const QDate from = day.addDays(-90);
+    // From 90 times 24 hours before today's midnight (an hour off a calendar day across the
+    // clock change) to four months ahead, both ends included; an expiry counts as its midnight.
+    const QDateTime from = QDateTime(day, QTime(0, 0), localZone()).addSecs(-90LL * 24 * 3600);
     const QDate to = ExpiryTimeline::fourMonthsAfter(day);
     QStringList seen;
     QList<ForYouItem> out;
@@ -34,7 +35,7 @@ QList<ForYouItem> DutyExpiryCard::items(const RecordLookup& lookup, const Person
             const std::optional<SkillHolding> held = tree.holding(*person, course.id);
             if (!held || !held->expires) continue;
             const std::optional<QDate> expires = tryParseIsoDay(*held->expires);
-            if (!expires || *expires < from || *expires > to) continue;
+            if (!expires || QDateTime(*expires, QTime(0, 0), localZone()) < from || *expires > to) continue;
             const std::optional<qint64> left = held->daysLeft(on);
             bool urgent = false;
             bool expired = false;
