@@ -462,7 +462,7 @@ TEST_P(LineJourney, TheStationChecksInBoardsAndClosesTheNextFlight)
 // The line pilot's day, with the company seeded in the morning and again in the evening: his
 // duty on the line helicopter holds the day's flights, flown ones and those to come, each
 // sector linked to a leg whose loadsheet seats the booked passengers; no standby banner over
-// it. He signs the next sector's loadsheet from its tile.
+// it. He signs the next sector's loadsheet from its tile, in the evening the last one flown.
 TEST_P(LineJourney, TheLinePilotsDayHoldsTheDaysFlightsMorningAndEvening)
 {
     for (const std::int64_t start : {journeyStartMillis(), eveningOfToday()}) {
@@ -489,11 +489,14 @@ TEST_P(LineJourney, TheLinePilotsDayHoldsTheDaysFlightsMorningAndEvening)
         EXPECT_FALSE(seesText(QStringLiteral("0 of 0 complete"))) << "no documents on his duty";
         screenshot(QStringLiteral("line-pilot-") + QString::fromStdString(when));
 
-        // The next flight to come: its first sector's leg, its loadsheet with the booked.
+        // The next flight to come (in the evening, when the day's flights are flown, the last
+        // one): its first sector's leg, its loadsheet with the booked.
         std::optional<LineFlight> next;
-        for (const LineFlight& f : LinePlanner::flightsOn(repo(), today))
+        for (const LineFlight& f : LinePlanner::flightsOn(repo(), today)) {
             if (!next && f.status() == LineFlightStatus::open && f.departAt() && *f.departAt() > now) next = f;
-        ASSERT_TRUE(next) << "no flight to come today";
+            if (when == "evening" && f.status() == LineFlightStatus::flown) next = f;
+        }
+        ASSERT_TRUE(next) << "no flight of the day to sign for";
         std::optional<QString> legId;
         for (const SyncRecord* rec : records(Leg::recordType))
             if (const auto line = LineLegLookups::lineLeg(repo(), rec->id); !rec->isDeleted() && line && line->flight.id() == next->id() && line->index == 0)
