@@ -1,4 +1,5 @@
 // The application library's entry, called once by the host program.
+#include "app_main.h"
 #include "services/app_services.h"
 #include "services/platform/app_entry.h"
 #include "services/store/store_file.h"
@@ -45,7 +46,7 @@ QWidget* storeProblemPage(QWidget* parent, const QString& message)
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, const char* const* argv)
+int runApplication(HostContext* host, int argc, const char* const* argv)
 {
     if (!host || !host->window) return 1;
     const QStringList arguments = argumentList(argc, argv);

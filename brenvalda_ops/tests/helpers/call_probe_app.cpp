@@ -1,11 +1,12 @@
 // The application library as the two-program call test loads it: the host program starts this
-// one, which starts the real application library with the host's window, plug-ins and
+// one, which starts the application (its code linked in) with the host's window, plug-ins and
 // arguments, then does what a person does in the running program: "--probe-call=<chat id>"
 // opens the chat and presses its call button, "--probe-answer" answers the call that rings.
 // Each program writes its steps on its standard output ("probe: signed in", "calling",
 // "answering"), "probe: media" once sound (and pictures, in a video call) from the other program
 // arrive, and
 // "probe: <what>" for a step it cannot take.
+#include "app_main.h"
 #include "services/call_gst_media.h"
 #include "services/call_media.h"
 #include "services/platform/app_entry.h"
@@ -19,8 +20,6 @@
 #include <QAbstractButton>
 #include <QMainWindow>
 #include <QTimer>
-
-#include <dlfcn.h>
 
 #include <cstdio>
 #include <string>
@@ -38,13 +37,6 @@ void callProbeSay(const char* text)
 
 extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, const char* const* argv)
 {
-    // The real library is already loaded (this one links it); its own entry, not this one.
-    void* real = dlopen(CALL_PROBE_REAL_APP, RTLD_NOW | RTLD_NOLOAD);
-    const auto entry = real ? reinterpret_cast<BrenvaldaAppEntry>(dlsym(real, kAppEntrySymbol)) : nullptr;
-    if (!entry || entry == &brenvalda_app_main) {
-        callProbeSay("no application library");
-        return 3;
-    }
     QString chat;
     bool answer = false;
     std::vector<const char*> passed;
@@ -56,7 +48,7 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
     }
     // The plug-ins the host registered reach the application as they are.
     if (!host->plugins || !host->plugins->find(PluginNames::audioPlayback)) callProbeSay("no plug-ins");
-    const int rc = entry(host, int(passed.size()), passed.data());
+    const int rc = runApplication(host, int(passed.size()), passed.data());
     if (rc != 0) return rc;
 
     auto* timer = new QTimer(host->window);
