@@ -14,6 +14,8 @@ class SystemTimer final : public ServiceTimer {
 public:
     SystemTimer()
     {
+        // Found from its timer events: whose wait it is.
+        timer_.setParent(this);
         timer_.setSingleShot(true);
         timer_.setTimerType(Qt::PreciseTimer);
         connect(&timer_, &QTimer::timeout, this, &ServiceTimer::timeout);

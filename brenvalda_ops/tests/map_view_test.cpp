@@ -12,7 +12,9 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QNativeGestureEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QPointingDevice>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -426,6 +428,55 @@ TEST_F(MapViewTest, OnlyTheLayersWhoseShapesChangedAreDrawnAgain)
     fresh.setCamera(view->camera());
     fresh.setLayers(moved);
     EXPECT_EQ(mapViewPixelsApart(frame, mapViewFrame(fresh), 4), 0);
+}
+
+// The pulse redraws the rings of the markers whose picture moved on, and nothing else of the map.
+TEST_F(MapViewTest, APulseStepRedrawsOnlyTheRingsThatChanged)
+{
+    QRegion painted;
+    struct Log : QObject {
+        QRegion& into;
+        explicit Log(QRegion& r) : into(r) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) into += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } log(painted);
+    const auto drawn = [](QPainter& p, const QRectF& box) { p.fillRect(box, Qt::red); };
+    const QRectF ring(30, 30, 40, 40);
+    MapLayer layer;
+    layer.markers.append({.point = view->toGeo(QPoint(200, 200)), .size = {100, 100}, .key = "slow", .paint = drawn,
+                          .pulseSteps = 30, .pulseBox = ring});
+    layer.markers.append({.point = view->toGeo(QPoint(500, 300)), .size = {100, 100}, .key = "fast", .paint = drawn,
+                          .pulseSteps = 60, .pulseBox = ring});
+    layer.markers.append({.point = view->toGeo(QPoint(650, 450)), .size = {100, 100}, .key = "still", .paint = drawn});
+    layer.markers.append({.point = view->toGeo(QPoint(2000, 300)), .size = {100, 100}, .key = "outside", .paint = drawn,
+                          .pulseSteps = 60, .pulseBox = ring});
+    view->setLayers({layer});
+    EXPECT_EQ(view->pulseSteps(), 60);
+    pump();
+    view->installEventFilter(&log);
+
+    const QRect slowRing = QRect(180, 180, 40, 40).adjusted(-1, -1, 1, 1);
+    const QRect fastRing = QRect(480, 280, 40, 40).adjusted(-1, -1, 1, 1);
+    struct Case {
+        double from, to;
+        QRegion expected;
+    } cases[] = {
+        {1.5 / 60, 2.5 / 60, QRegion(slowRing) + fastRing}, // both move on
+        {2.5 / 60, 3.5 / 60, QRegion(fastRing)},            // the slow one keeps its picture
+        {3.5 / 60, 3.5 / 60, QRegion()},                    // nothing changed
+    };
+    for (const Case& c : cases) {
+        painted = {};
+        view->updatePulse(c.from, c.to);
+        pump();
+        EXPECT_EQ(painted, c.expected) << c.from << " to " << c.to << ": painted " << painted.boundingRect().x() << ","
+                                       << painted.boundingRect().y() << " " << painted.boundingRect().width() << "x"
+                                       << painted.boundingRect().height();
+    }
+    view->removeEventFilter(&log);
 }
 
 // The map's paints go to a thread of Qt's shared pool, also while every thread the window's own

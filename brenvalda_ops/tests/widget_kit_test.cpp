@@ -357,11 +357,10 @@ TEST(Badges, CountsDotsAndTheRedGlow)
     EXPECT_EQ(plain.glow(), nullptr);
     DecoratedIcon flashing(QStringLiteral("backup"), 24, Qt::white, {.flash = true});
     ASSERT_NE(flashing.glow(), nullptr);
-    EXPECT_EQ(flashing.glow()->state(), QAbstractAnimation::Running);
-    EXPECT_EQ(flashing.glow()->duration(), 1800); // 900 ms out and 900 ms back
-    EXPECT_EQ(flashing.glow()->loopCount(), -1);
+    EXPECT_TRUE(flashing.glow()->running());
+    EXPECT_EQ(flashing.glow()->cycleMillis(), 1800); // 900 ms out and 900 ms back
     flashing.setMarks({});
-    EXPECT_EQ(flashing.glow()->state(), QAbstractAnimation::Stopped);
+    EXPECT_FALSE(flashing.glow()->running());
 
     const GlowLook low = GlowLook::at(0), high = GlowLook::at(1);
     EXPECT_DOUBLE_EQ(low.opacity, 0.35);
@@ -378,13 +377,12 @@ TEST(Badges, CountsDotsAndTheRedGlow)
     const QColor atDot = img.pixelColor(8 + 24 + 4 - 5, 8 - 3 + 5);
     EXPECT_GT(atDot.green(), atDot.red() + 40) << atDot.name(QColor::HexArgb).toStdString();
     ASSERT_NE(dotted.pulse(), nullptr);
-    EXPECT_EQ(dotted.pulse()->state(), QAbstractAnimation::Running);
-    EXPECT_EQ(dotted.pulse()->duration(), 2800) << "1400 ms up and 1400 ms back";
-    EXPECT_EQ(dotted.pulse()->loopCount(), -1);
+    EXPECT_TRUE(dotted.pulse()->running());
+    EXPECT_EQ(dotted.pulse()->cycleMillis(), 2800) << "1400 ms up and 1400 ms back";
     for (const auto& [t, opacity] : {std::pair{0.0, 0.25}, std::pair{0.25, 0.625}, std::pair{0.5, 1.0}, std::pair{0.75, 0.625}})
         EXPECT_NEAR(DecoratedIcon::dotOpacity(t), opacity, 1e-9) << t;
     dotted.setMarks({});
-    EXPECT_EQ(dotted.pulse()->state(), QAbstractAnimation::Stopped) << "no dot, no pulse";
+    EXPECT_FALSE(dotted.pulse()->running()) << "no dot, no pulse";
     EXPECT_EQ(plain.pulse(), nullptr);
 }
 

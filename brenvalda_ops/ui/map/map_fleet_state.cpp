@@ -16,9 +16,9 @@
 #include "ui/map/point_menu.h"
 #include "ui/map/tasking_plan.h"
 #include "ui/widgets/map_view.h"
+#include "ui/widgets/picture_clock.h"
 
 #include <QPainter>
-#include <QVariantAnimation>
 #include <QWidget>
 
 #include <algorithm>
@@ -32,7 +32,7 @@ struct MapSharedFleetPositions {
 } // namespace
 
 MapFleetState::MapFleetState(Repo& repo, MapHost& host, MapView& view, Map3dMode& mode3d, MapProcedureState& procedures,
-                             TaskingPlan& plan, const QVariantAnimation& pulse, const ServiceClock& clock, Loader loader,
+                             TaskingPlan& plan, const PictureClock& pulse, const ServiceClock& clock, Loader loader,
                              std::function<void()> answered, QObject* parent)
     : QObject(parent), repo_(repo), host_(host), view_(view), mode3d_(mode3d), procedures_(procedures), plan_(plan), pulse_(pulse),
       loader_(std::move(loader)), answered_(std::move(answered)), timer_(clock.makeTimer())
@@ -215,7 +215,7 @@ void MapFleetState::appendMarkers(MapLayer& markers, const QDateTime& t, const M
             CraftMarkerLook look;
             look.onDuty = marks.dutyHelicopterId == id;
             look.selected = host_.focus().id() == id;
-            look.rotorPhase = pulse_.currentValue().toDouble();
+            look.rotorPhase = pulse_.phase();
             if (c.signal == CraftSignal::live) {
                 const QString line = MapAircraft::flightLine(*c.fix);
                 look.secondLine = line.isEmpty() ? QStringLiteral("LIVE") : line;
@@ -230,11 +230,13 @@ void MapFleetState::appendMarkers(MapLayer& markers, const QDateTime& t, const M
                  .paint = [this, pictures, look, copy](QPainter& p, const QRectF& box) {
                      CraftMarkerLook now = look;
                      now.craft = &copy;
-                     MapMarkers::paintCraftMarker(p, *pictures, box, now, pulse_.currentValue().toDouble());
+                     MapMarkers::paintCraftMarker(p, *pictures, box, now, pulse_.phase());
                  },
                  .hitBox = MapMarkers::craftHitBox(*pictures, c.helicopter.registration()),
                  .onTap = [] {},
-                 .onOptions = [this, copy](QPoint global) { options(copy, global); }});
+                 .onOptions = [this, copy](QPoint global) { options(copy, global); },
+                 .pulseSteps = c.signal == CraftSignal::live ? MapMarkers::craftPulseSteps : 0,
+                 .pulseBox = MapMarkers::craftPulseArea(QRectF(QPointF(), MapMarkers::craftBox))});
         } else {
             const QColor colour = c.colour();
             markers.markers.append(

@@ -25,7 +25,7 @@ class MapHost;
 class MapProcedureState;
 class MapView;
 class QPoint;
-class QVariantAnimation;
+class PictureClock;
 class Repo;
 class ServiceClock;
 class ServiceTimer;
@@ -41,7 +41,7 @@ public:
     // An empty loader asks GET "/api/positions" of the server client in use. answered runs
     // after each answer, once the positions are kept. The marks beat with the pulse.
     MapFleetState(Repo& repo, MapHost& host, MapView& view, Map3dMode& mode3d, MapProcedureState& procedures,
-                  TaskingPlan& plan, const QVariantAnimation& pulse, const ServiceClock& clock, Loader loader,
+                  TaskingPlan& plan, const PictureClock& pulse, const ServiceClock& clock, Loader loader,
                   std::function<void()> answered, QObject* parent = nullptr);
     ~MapFleetState() override;
 
@@ -93,7 +93,7 @@ private:
     Map3dMode& mode3d_;
     MapProcedureState& procedures_;
     TaskingPlan& plan_;
-    const QVariantAnimation& pulse_;
+    const PictureClock& pulse_;
     Loader loader_;
     std::function<void()> answered_;
     std::unique_ptr<ServiceTimer> timer_;

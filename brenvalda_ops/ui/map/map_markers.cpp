@@ -2,6 +2,7 @@
 #include "ui/theme/map_look.h"
 
 #include "ui/shared/fleet/duty_heli_mark.h"
+#include "ui/widgets/map_layers.h"
 
 #include "services/repo.h"
 #include "services/store_state.h"
@@ -100,7 +101,7 @@ void markerSprite(QPainter& p, MapMarkers::Pictures& pictures, const QRectF& box
 // every marker has them on every frame.
 void pulseSprite(QPainter& p, MapMarkers::Pictures& pictures, const QRectF& area, double ringPhase, const QColor& colour, double minRadius)
 {
-    const int step = int(std::lround(ringPhase * 30)) % 30;
+    const int step = mapPulseStep(ringPhase, MapMarkers::basePulseSteps);
     const QString key = QStringLiteral("pulse|%1|%2|%3|%4").arg(colour.name()).arg(area.width()).arg(minRadius).arg(step);
     markerSprite(p, pictures, area, QRectF(QPointF(0, 0), area.size()), key, [&](QPainter& sp, const QRectF& box) {
         MapMarkers::paintPulse(sp, box.adjusted(0.5, 0.5, -0.5, -0.5), step / 30.0, colour, minRadius);
@@ -190,13 +191,25 @@ void paintPulse(QPainter& p, const QRectF& area, double ringPhase, const QColor&
     p.restore();
 }
 
+QRectF craftPulseArea(const QRectF& box)
+{
+    const QPointF c = box.center();
+    return {c.x() - 20, c.y() - 20, 40, 40};
+}
+
+QRectF basePulseArea(const QRectF& box, const BaseMarkerLook& look)
+{
+    const double d = baseDisc(look);
+    const QPointF c = box.center();
+    return {c.x() - 1.2 * d, c.y() - 1.2 * d, 2.4 * d, 2.4 * d};
+}
+
 void paintCraftMarker(QPainter& p, Pictures& pictures, const QRectF& box, const CraftMarkerLook& look, double pulse)
 {
     const Craft& craft = *look.craft;
     const QColor colour = craft.colour();
-    const QPointF c = box.center();
     if (craft.signal == CraftSignal::live)
-        pulseSprite(p, pictures, QRectF(c.x() - 20, c.y() - 20, 40, 40), std::fmod(2 * pulse, 1.0), colour, 9);
+        pulseSprite(p, pictures, craftPulseArea(box), std::fmod(2 * pulse, 1.0), colour, 9);
     const bool airborneLive = craft.signal == CraftSignal::live && craft.fix && !craft.fix->onGround;
     const double rotor = airborneLive ? std::round(look.rotorPhase * 20) / 20 : 0;
     const double track = craft.fix && craft.fix->trackDeg ? *craft.fix->trackDeg : 0;
@@ -256,10 +269,7 @@ void paintCraftDot(QPainter& p, const QRectF& box, const QColor& colour)
 void paintBaseMarker(QPainter& p, Pictures& pictures, const QRectF& box, const BaseMarkerLook& look, double pulse)
 {
     const double d = baseDisc(look);
-    {
-        const QPointF c = box.center();
-        pulseSprite(p, pictures, QRectF(c.x() - 1.2 * d, c.y() - 1.2 * d, 2.4 * d, 2.4 * d), pulse, MapLook::current().accent, d / 2);
-    }
+    pulseSprite(p, pictures, basePulseArea(box, look), pulse, MapLook::current().accent, d / 2);
     QString key = QStringLiteral("base|%1|%2|%3|%4").arg(look.name, look.callsign, look.activities.join(QLatin1Char(',')))
                       .arg(int(look.moving) * 4 + int(look.compact) * 2 + int(look.selected));
     for (const MapTankLook& t : look.tanks) key += QLatin1Char('|') + t.text() + t.colour().name();

@@ -69,6 +69,10 @@ private:
 constexpr QSizeF craftBox{220, 160};
 constexpr QSizeF dotBox{22, 22};
 constexpr QSizeF baseBox{220, 190};
+// The rings of a base take 30 pictures a beat of the pulse; those of a live craft beat twice
+// as fast, 60.
+constexpr int basePulseSteps = 30;
+constexpr int craftPulseSteps = 60;
 
 // The 18 × 18 symbol turned by the track, nose up at 0.
 void paintHelicopter(QPainter& painter, const QRectF& area, const QColor& colour, double rotorPhase, double trackDeg);
@@ -80,6 +84,10 @@ void paintPulse(QPainter& painter, const QRectF& area, double ringPhase, const Q
 void paintCraftMarker(QPainter& painter, Pictures& pictures, const QRectF& box, const CraftMarkerLook& look, double pulse);
 void paintCraftDot(QPainter& painter, const QRectF& box, const QColor& colour);
 void paintBaseMarker(QPainter& painter, Pictures& pictures, const QRectF& box, const BaseMarkerLook& look, double pulse);
+
+// Where the rings lie in a marker's box.
+QRectF craftPulseArea(const QRectF& box);
+QRectF basePulseArea(const QRectF& box, const BaseMarkerLook& look);
 
 // The parts of the boxes that take the pointer, in box coordinates.
 QRectF craftHitBox(Pictures& pictures, const QString& registration);

@@ -28,6 +28,7 @@
 #include "ui/map/map_webcams.h"
 #include "ui/theme/look_changes.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/picture_clock.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,7 +36,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QPainter>
-#include <QVariantAnimation>
 
 #include "duty/tasking.h"
 #include "model/person.h"
@@ -165,13 +165,17 @@ void MapScreen::startWebcams()
 
 void MapScreen::startPulse()
 {
-    pulse_ = new QVariantAnimation(this);
-    pulse_->setStartValue(0.0);
-    pulse_->setEndValue(1.0);
-    pulse_->setDuration(2400);
-    pulse_->setLoopCount(-1);
-    connect(pulse_, &QVariantAnimation::valueChanged, this, [this] { view_->update(); });
-    pulse_->start();
+    // The markers' rings beat once in 2.4 s; each new picture is drawn in the rings' boxes only,
+    // and none while the map is off the screen.
+    pulse_ = new PictureClock(view_, pulseMillis, &clock());
+    connect(pulse_, &PictureClock::stepped, view_, &MapView::updatePulse);
+}
+
+void MapScreen::followPulse()
+{
+    const int steps = view_->pulseSteps();
+    if (steps > 0) pulse_->setEvenSteps(steps);
+    pulse_->setRunning(active_ && steps > 0);
 }
 
 void MapScreen::buildWhatsHere()
@@ -313,10 +317,10 @@ void MapScreen::setActive(bool active)
     active_ = active;
     if (!active) {
         fleet_->setPolling(false);
-        pulse_->pause();
+        pulse_->setRunning(false);
         return;
     }
-    if (pulse_->state() == QAbstractAnimation::Paused) pulse_->resume();
+    followPulse();
     fleet_->load();
     fleet_->setPolling(true);
     scheduleRebuild();
@@ -414,6 +418,7 @@ void MapScreen::buildLayers()
     appendOverlayLayers(layers, t, focus);
     if (replay_) replay_->built(layers);
     view_->setLayers(std::move(layers));
+    followPulse();
     if (mode3d_) mode3d_->refresh();
 }
 
@@ -478,14 +483,16 @@ void MapScreen::appendBaseMarkers(MapLayer& markers)
         markers.markers.append(
             {.point = place.point, .size = MapMarkers::baseBox, .key = QStringLiteral("base-pin-") + id,
              .paint = [this, pictures, look](QPainter& p, const QRectF& box) {
-                 MapMarkers::paintBaseMarker(p, *pictures, box, look, pulse_->currentValue().toDouble());
+                 MapMarkers::paintBaseMarker(p, *pictures, box, look, pulse_->phase());
              },
              .hitBox = MapMarkers::baseHitBox(look),
              .onTap = [this, copy] {
                  if (MapPickState* pick = servedPick()) pick->pickBase(copy);
                  else if (plan_->active()) plan_->planPoint(baseTaskPoint(copy.base, copy.point, &repo_));
              },
-             .onOptions = [this, copy](QPoint global) { baseMove_->options(copy, global); }});
+             .onOptions = [this, copy](QPoint global) { baseMove_->options(copy, global); },
+             .pulseSteps = MapMarkers::basePulseSteps,
+             .pulseBox = MapMarkers::basePulseArea(QRectF(QPointF(), MapMarkers::baseBox), look)});
     }
 }
 

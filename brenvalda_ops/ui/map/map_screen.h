@@ -33,7 +33,7 @@ class Map3dMode;
 struct TileId;
 class MapView;
 class MapWebcams;
-class QVariantAnimation;
+class PictureClock;
 class Repo;
 class ServiceClock;
 class ServiceTimer;
@@ -92,6 +92,8 @@ class MapScreen : public QWidget, private MapHost {
 
 public:
     static constexpr std::int64_t clockMillis = 60'000;
+    // One beat of the markers' rings.
+    static constexpr int pulseMillis = 2400;
     static constexpr int wideFrom = 900;
 
     explicit MapScreen(Repo& repo, MapScreenOptions options = {}, QWidget* parent = nullptr);
@@ -106,6 +108,8 @@ public:
     void scheduleRebuild() override;
     void rebuild() override;
     int builds() const { return builds_; }
+    // The beat of the base and aircraft marks.
+    const PictureClock& pulse() const { return *pulse_; }
 
     const QList<Craft>& crafts() const override { return crafts_; }
     const QList<BasePlace>& basePlaces() const override { return places_; }
@@ -195,6 +199,9 @@ private:
     void wireView();
     void startWebcams();
     void startPulse();
+    // The pulse runs while the map is the page shown and a marker beats, in as many steps as
+    // the markers have pictures.
+    void followPulse();
     void readSettings();
     void buildWhatsHere();
     void buildSearch();
@@ -241,7 +248,7 @@ private:
     std::unique_ptr<ServiceTimer> clockTimer_;
     std::unique_ptr<ServiceTimer> focusTimer_;
     // The beat of the base and aircraft marks.
-    QVariantAnimation* pulse_ = nullptr;
+    PictureClock* pulse_ = nullptr;
 
     QList<Craft> crafts_;
     QList<BasePlace> places_;

@@ -54,32 +54,20 @@ void DecoratedIcon::setMarks(Marks marks)
 void DecoratedIcon::updateGlow()
 {
     if (marks_.flash && !glow_) {
-        glow_ = new QVariantAnimation(this);
-        glow_->setDuration(1800);
-        glow_->setStartValue(0.0);
-        glow_->setKeyValueAt(0.5, 1.0);
-        glow_->setEndValue(0.0);
-        glow_->setLoopCount(-1);
-        connect(glow_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+        // The glow grows and fades over the whole icon: 36 pictures a cycle.
+        glow_ = new PictureClock(this, glowMillis);
+        glow_->setEvenSteps(36);
+        connect(glow_, &PictureClock::stepped, this, qOverload<>(&QWidget::update));
     }
-    if (glow_) {
-        if (marks_.flash && glow_->state() != QAbstractAnimation::Running) glow_->start();
-        if (!marks_.flash) glow_->stop();
-    }
-    // The dot pulses for as long as it shows (a badge hides it).
+    if (glow_) glow_->setRunning(marks_.flash);
+    // The dot pulses for as long as it shows (a badge hides it); only the dot is drawn again.
     const bool dot = marks_.dot && marks_.badge <= 0;
     if (dot && !pulse_) {
-        pulse_ = new QVariantAnimation(this);
-        pulse_->setDuration(2800);
-        pulse_->setStartValue(0.0);
-        pulse_->setEndValue(1.0);
-        pulse_->setLoopCount(-1);
-        connect(pulse_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+        pulse_ = new PictureClock(this, dotMillis);
+        pulse_->setSteps(dotSteps());
+        connect(pulse_, &PictureClock::stepped, this, [this] { update(dotRect().toAlignedRect().adjusted(-1, -1, 1, 1)); });
     }
-    if (pulse_) {
-        if (dot && pulse_->state() != QAbstractAnimation::Running) pulse_->start();
-        if (!dot) pulse_->stop();
-    }
+    if (pulse_) pulse_->setRunning(dot);
 }
 
 double DecoratedIcon::dotOpacity(double t)
@@ -88,6 +76,31 @@ double DecoratedIcon::dotOpacity(double t)
     const double phase = std::clamp(t, 0.0, 1.0);
     const double there = phase < 0.5 ? phase * 2 : 2 - phase * 2;
     return 0.25 + 0.75 * QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(there);
+}
+
+const std::vector<double>& DecoratedIcon::dotSteps()
+{
+    // Sixteen levels of opacity each way, a change of under 5% at a time: the phases where the
+    // eased rise crosses between two levels, and the same on the way back.
+    static const std::vector<double> steps = [] {
+        constexpr int levels = 16;
+        const QEasingCurve ease(QEasingCurve::InOutCubic);
+        std::vector<double> rise;
+        for (int k = 0; k < levels; ++k) {
+            const double level = (k + 0.5) / levels;
+            double lo = 0, hi = 1;
+            for (int i = 0; i < 40; ++i) {
+                const double mid = (lo + hi) / 2;
+                (ease.valueForProgress(mid) < level ? lo : hi) = mid;
+            }
+            rise.push_back(hi / 2);
+        }
+        std::vector<double> out{0.0};
+        out.insert(out.end(), rise.begin(), rise.end());
+        for (auto it = rise.rbegin(); it != rise.rend(); ++it) out.push_back(1 - *it);
+        return out;
+    }();
+    return steps;
 }
 
 namespace {
@@ -99,6 +112,12 @@ QSize DecoratedIcon::sizeHint() const
 {
     const int side = size_ + 2 * padding(marks_.flash);
     return {side, side};
+}
+
+QRectF DecoratedIcon::dotRect() const
+{
+    const QRect box = iconRect();
+    return {double(box.right() + 1 + 4 - kDot), double(box.top() - 3), double(kDot), double(kDot)};
 }
 
 QRect DecoratedIcon::iconRect() const
@@ -114,7 +133,9 @@ void DecoratedIcon::paintEvent(QPaintEvent*)
     const QRect box = iconRect();
     QColor colour = colour_.isValid() ? colour_ : palette().color(QPalette::WindowText);
     if (marks_.flash) {
-        const GlowLook look = GlowLook::at(glow_ ? glow_->currentValue().toDouble() : 0.0);
+        // Up over the first half of the cycle and back.
+        const double t = glow_ ? glow_->phase() : 0.0;
+        const GlowLook look = GlowLook::at(t < 0.5 ? 2 * t : 2 - 2 * t);
         const double inner = size_ / 2.0 + look.spread;
         const double outer = inner + look.blur;
         QColor red = kAlertRed;
@@ -146,8 +167,8 @@ void DecoratedIcon::paintEvent(QPaintEvent*)
         paintLabel(p, pill, Qt::AlignCenter, text);
     } else if (marks_.dot) {
         const DisplayTheme& theme = displayThemeOf(this);
-        const QRectF dot(box.right() + 1 + 4 - kDot, box.top() - 3, kDot, kDot);
-        p.setOpacity(dotOpacity(pulse_ ? pulse_->currentValue().toDouble() : 0.5));
+        const QRectF dot = dotRect();
+        p.setOpacity(dotOpacity(pulse_ ? pulse_->phase() : 0.5));
         p.setPen(QPen(theme.scheme.surface, 1.5));
         p.setBrush(theme.look.ok);
         p.drawEllipse(dot);

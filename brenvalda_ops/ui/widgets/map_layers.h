@@ -69,7 +69,20 @@ struct MapMarker {
     std::function<void(QPoint)> onOptions{};
     // A hit also goes on to the markers and the map beneath.
     bool passThrough = false;
+    // A picture that beats with the map's pulse: how many pictures one beat has (none for a
+    // still one) and the part of the box they change, in box coordinates (the whole box when
+    // empty). Only that part is drawn again, and only when the pulse reaches its next picture.
+    int pulseSteps = 0;
+    QRectF pulseBox{};
 };
+
+// The picture of a marker that beats in `steps` pictures at a phase of the pulse in [0, 1).
+inline int mapPulseStep(double phase, int steps)
+{
+    if (steps <= 0) return 0;
+    const int step = int(phase * steps);
+    return ((step % steps) + steps) % steps;
+}
 
 struct MapLayer {
     QString key{};

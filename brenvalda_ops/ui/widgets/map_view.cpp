@@ -13,8 +13,10 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QPinchGesture>
+#include <QRegion>
 #include <QThreadPool>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -300,13 +302,40 @@ void MapView::showEvent(QShowEvent* event)
     checkReady();
 }
 
-void MapView::paintEvent(QPaintEvent*)
+void MapView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    render(painter);
+    render(painter, event->rect());
 }
 
-void MapView::render(QPainter& painter)
+int MapView::pulseSteps() const
+{
+    int steps = 0;
+    for (const MapLayer& layer : layers_)
+        for (const MapMarker& marker : layer.markers)
+            if (marker.paint) steps = std::max(steps, marker.pulseSteps);
+    return steps;
+}
+
+void MapView::updatePulse(double from, double to)
+{
+    const QRectF area(QPointF(0, 0), QSizeF(size()));
+    QRegion changed;
+    for (const MapLayer& layer : layers_) {
+        if (layer.opacity <= 0 || camera_.zoom < layer.minZoom) continue;
+        for (const MapMarker& marker : layer.markers) {
+            if (marker.pulseSteps <= 0 || !marker.paint) continue;
+            if (mapPulseStep(from, marker.pulseSteps) == mapPulseStep(to, marker.pulseSteps)) continue;
+            const QRectF box = markerBox(marker);
+            const QRectF part = (marker.pulseBox.isEmpty() ? box : marker.pulseBox.translated(box.topLeft())) & area;
+            // Whole pixels around the antialiased edge.
+            if (!part.isEmpty()) changed += part.toAlignedRect().adjusted(-1, -1, 1, 1);
+        }
+    }
+    if (!changed.isEmpty()) update(changed);
+}
+
+void MapView::render(QPainter& painter, const QRect& dirty)
 {
     const QRectF area(QPointF(0, 0), QSizeF(size()));
     painter.fillRect(area, background_);
@@ -315,7 +344,7 @@ void MapView::render(QPainter& painter)
     if (underlay_) underlay_(painter, area);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF origin = QPointF(width() / 2.0, height() / 2.0) - MapProjection::project(camera_.centre, camera_.zoom);
-    const QRectF view = area.adjusted(-2, -2, 2, 2);
+    const QRectF view = (dirty.isEmpty() ? area : QRectF(dirty) & area).adjusted(-2, -2, 2, 2);
     const qreal ratio = std::max<qreal>(1, painter.device() ? painter.device()->devicePixelRatioF() : 1);
     bool later = false;
     for (qsizetype i = 0; i < layers_.size(); ++i) {

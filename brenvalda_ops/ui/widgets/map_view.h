@@ -109,8 +109,15 @@ public:
     // How often a layer's shapes were drawn into its picture, here and off the thread.
     int shapeDraws() const { return shapeDraws_; }
 
-    // Paints the whole map into a painter of the view's size (the view's paint and tests).
-    void render(QPainter& painter);
+    // Paints the map into a painter of the view's size (the view's paint and tests); the
+    // markers only where they reach into `dirty` when one is given.
+    void render(QPainter& painter, const QRect& dirty = {});
+
+    // The most pictures a beat of the markers shown has: the pulse's steps (0 when none beats).
+    int pulseSteps() const;
+    // The pulse moved on between the two phases: the parts of the markers whose picture
+    // changed are drawn again, nothing else.
+    void updatePulse(double from, double to);
 
 Q_SIGNALS:
     void ready();
