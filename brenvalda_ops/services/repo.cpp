@@ -192,7 +192,8 @@ Repo::Repo(Opened opened, const RepoOptions& options, QObject* parent)
     }
 
     RecordsCopyKeeping copy;
-    if (recordsCopyRows_ > 0) copy = {RecordsCopy::pathFor(path_), recordsCopyRows_, loadedFromCopy_};
+    if (recordsCopyRows_ > 0)
+        copy = {RecordsCopy::pathFor(path_), recordsCopyRows_, loadedFromCopy_, options.recordsCopyQuietMillis, options.recordsCopyGapMillis};
     writer_ = std::make_unique<StoreWriter>(std::move(opened.db), [this](const QString& reason) {
         const QString message = reason.isEmpty() ? QString() : StoreError(StoreError::Kind::WriteFailed, path_, reason).message();
         QMetaObject::invokeMethod(this, [this, message] { Q_EMIT writeFailed(message); }, Qt::QueuedConnection);

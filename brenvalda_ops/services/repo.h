@@ -55,6 +55,11 @@ struct RepoOptions {
     // it closes, which the next opening reads in place of the table (RecordsCopy); none when 0.
     // Below it the table is read as fast.
     std::int64_t recordsCopyRows = 20000;
+    // The copy is written again, on the store's writer, once nothing was written for this long,
+    // at most once in the gap: a start after the program was killed reads it too. Negative: only
+    // when the store closes.
+    std::int64_t recordsCopyQuietMillis = 3000;
+    std::int64_t recordsCopyGapMillis = 60000;
     // Work worth doing only beside the load (the window's fonts, made ahead of its first
     // text): the opening thread does it while the records load on a thread of their own. Where
     // only one core runs both, it is left out.
@@ -133,6 +138,8 @@ public:
     ~Repo() override;
 
     const QString& path() const { return path_; }
+    // The records came from the copy beside the file rather than its table.
+    bool loadedFromCopy() const { return loadedFromCopy_; }
 
     // Rows of the file that could not be read at this opening: they were moved, byte for byte,
     // into the file's keptRows table and the rest opened. The notice for the user, empty when

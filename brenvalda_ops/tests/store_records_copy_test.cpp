@@ -4,7 +4,10 @@
 #include "services/store/sqlite.h"
 #include "store_test_support.h"
 
+#include <QCoroTask>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -16,9 +19,24 @@ class RecordsCopyTest : public RepoFileTest {
 protected:
     QString copyPath = RecordsCopy::pathFor(path);
 
-    std::unique_ptr<Repo> openWithCopy(std::int64_t rows = 1)
+    // quietMillis: the copy is written again once the store was quiet that long; by default
+    // only when it closes.
+    std::unique_ptr<Repo> openWithCopy(std::int64_t rows = 1, std::int64_t quietMillis = -1)
     {
-        return std::make_unique<Repo>(RepoOptions{.path = path, .wall = [this] { return now; }, .recordsCopyRows = rows});
+        return std::make_unique<Repo>(RepoOptions{.path = path, .wall = [this] { return now; }, .recordsCopyRows = rows,
+                                                  .recordsCopyQuietMillis = quietMillis, .recordsCopyGapMillis = 0});
+    }
+
+    // The store's files as a kill would leave them now: what is committed, without a close.
+    QString killedCopy(Repo& repo)
+    {
+        // The writer takes a read after the copy it was due to write.
+        QCoro::waitFor(repo.blob(QString(64, u'0')));
+        const QString into = dir->filePath(QStringLiteral("killed"));
+        QDir().mkpath(into);
+        for (const QString& from : {path, path + QStringLiteral("-wal"), copyPath})
+            if (QFile::exists(from)) QFile::copy(from, into + u'/' + QFileInfo(from).fileName());
+        return into + u'/' + QFileInfo(path).fileName();
     }
 
     // A store of server records, one of them changed locally since, closed.
@@ -107,6 +125,27 @@ TEST_F(RecordsCopyTest, AStoreReopensFromItsCopyWithEveryRecordAsTheTableHoldsIt
     ASSERT_NE(repo->get("leg:3"), nullptr);
     EXPECT_TRUE(repo->get("leg:3")->isDeleted());
     EXPECT_EQ(repo->ofType("leg").size(), 200);
+}
+
+TEST_F(RecordsCopyTest, AProgramKilledOnceItsStoreWasQuietStartsFromTheCopyWithTheLastChanges)
+{
+    makeStore();
+    auto repo = openWithCopy(1, 0);
+    ASSERT_TRUE(repo->loadedFromCopy());
+    SyncRecord server(QStringLiteral("leg:10"), QStringLiteral("leg"), 900);
+    server.setField(QStringLiteral("note"), FieldValue{Json("from the server"), Hlc{now, 0, QStringLiteral("server")}.pack(), {}});
+    repo->mergeRemote({server});
+    repo->patch("leg", "leg:8", {{"note", "changed after"}});
+    ASSERT_TRUE(repo->flush());
+    const QString killed = killedCopy(*repo);
+    ASSERT_FALSE(namedToken().isEmpty()) << "written again while the program runs";
+
+    Repo after(RepoOptions{.path = killed, .wall = [this] { return now; }, .recordsCopyRows = 1, .recordsCopyQuietMillis = -1});
+    EXPECT_TRUE(after.loadedFromCopy());
+    EXPECT_EQ(after.get("leg:10")->str(u"note"), "from the server");
+    EXPECT_EQ(after.get("leg:10")->seq, 900);
+    EXPECT_EQ(after.get("leg:8")->str(u"note"), "changed after");
+    EXPECT_EQ(everything(after), everything(*repo));
 }
 
 TEST_F(RecordsCopyTest, ACopyThatIsNotWholeOrNotTheOneNamedIsNotRead)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 struct StoreWriter::BlobRead {
     QString id;
@@ -248,9 +249,30 @@ void StoreWriter::run()
 
     std::chrono::milliseconds pause{0};
     bool lastFailed = false;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastCommit = Clock::now();
+    std::optional<Clock::time_point> lastCopy;
+    // One try a quiet spell: a table too small for a copy waits for the next change.
+    bool triedSinceCommit = false;
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        const auto waiting = [&] { return stopping_ || !queue_.empty(); };
+        if (st && prepareError.isEmpty() && !copy_.path.isEmpty() && !copy_.current && copy_.quietMillis >= 0 && !triedSinceCommit) {
+            // A stale copy is written again once the store has been quiet, not more often than
+            // the gap allows.
+            Clock::time_point due = lastCommit + std::chrono::milliseconds(copy_.quietMillis);
+            if (lastCopy) due = std::max(due, *lastCopy + std::chrono::milliseconds(copy_.gapMillis));
+            if (Clock::now() >= due || !wake_.wait_until(lock, due, waiting)) {
+                lock.unlock();
+                keepRecordsCopy(*st);
+                lock.lock();
+                lastCopy = Clock::now();
+                triedSinceCommit = true;
+                continue;
+            }
+        } else {
+            wake_.wait(lock, waiting);
+        }
         if (queue_.empty()) break; // stopping with nothing left
 
         std::deque<Item> batch;
@@ -303,6 +325,10 @@ void StoreWriter::run()
         if (changes > 0) lastFailed = !failure.isEmpty();
         lock.lock();
         if (failure.isEmpty()) {
+            if (changes > 0) {
+                lastCommit = Clock::now();
+                triedSinceCommit = false;
+            }
             committed_ += changes;
             failing_ = false;
             pause = std::chrono::milliseconds{0};
@@ -340,6 +366,8 @@ void StoreWriter::keepRecordsCopy(Statements& st)
         st.putMeta.bind(1, QString::fromLatin1(RecordsCopy::kMetaKey)).bindText(2, JsonText::serialize(toJson(*token)));
         st.putMeta.run();
         tx.commit();
+        // Named again: the next change to the table takes the name out.
+        copy_.current = true;
     } catch (const std::exception&) {
         // Without its name in the file the copy is not read: the next start reads the table.
     }

@@ -102,11 +102,16 @@ struct StoredBlob {
 
 // The copy of the records table (RecordsCopy) the store's writer keeps beside the file: the first
 // change to the table takes the copy's name out of the file, and on stopping the writer
-// writes the copy again where the file no longer names one (current: it still does).
+// writes the copy again where the file no longer names one (current: it still does). So that a
+// start after the program was ended without stopping (killed, a crash, the power gone) reads a
+// copy too, the writer also writes it once nothing was written for quietMillis, at most once in
+// gapMillis (never while running when quietMillis is negative).
 struct RecordsCopyKeeping {
     QString path; // none kept when empty
     std::int64_t minRows = 0;
     bool current = false;
+    std::int64_t quietMillis = -1;
+    std::int64_t gapMillis = 0;
 };
 
 class StoreWriter {
@@ -144,7 +149,7 @@ private:
     using Item = std::variant<StoreChange, std::shared_ptr<BlobRead>>;
 
     void run();
-    // On stopping, with nothing left to write.
+    // On stopping, with nothing left to write, and when the store has been quiet.
     void keepRecordsCopy(Statements& st);
     static std::vector<const StoreOperation*> lastWrites(const std::deque<Item>& batch);
     void apply(Statements& st, const StoreOperation& op);
