@@ -163,16 +163,22 @@ TEST(AnswerCompressionStream, FollowsPiecesWrittenMeanwhileAndFailsWithThem)
                                             std::string(AnswerPieces::pieceBytes, 'c')};
     for (const bool failing : {false, true}) {
         auto pieces = std::make_shared<AnswerPieces>();
-        std::thread writer([&] {
+        std::promise<void> begun;
+        std::thread writer([&, streamBegun = begun.get_future()] {
             for (const std::string& text : texts) {
                 pieces->add(text);
                 std::this_thread::sleep_for(1ms);
             }
+            // The end waits for the stream's first block: a text that fails before it is another
+            // case (the answer is then not sent compressed), which a loaded machine would make
+            // of this one.
+            streamBegun.wait();
             if (failing) pieces->fail(std::make_exception_ptr(std::runtime_error("gone")));
             else pieces->finish();
         });
         AnswerCompression::GzipStream stream(pieces);
-        ASSERT_TRUE(stream.ok());
+        begun.set_value();
+        EXPECT_TRUE(stream.ok());
         std::string packed;
         bool broken = false;
         while (!stream.finished()) {
