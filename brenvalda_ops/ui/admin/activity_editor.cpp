@@ -97,7 +97,7 @@ QWidget* activityEditorBaseChoice(Repo& repo, const Activity& activity, const Ac
     int baseIndex = -1;
     for (const Base& b : Lookups::bases(repo, {.includeInactive = true})) {
         if (activity.base() && activity.base()->id() == b.id()) baseIndex = base->count();
-        base->addItem(b.record().str("name").value_or(QString()), b.id());
+        base->addItem(b.name(), b.id());
     }
     base->setCurrentIndex(baseIndex);
     QObject::connect(base, &QComboBox::activated, base, [base, write] { write(QStringLiteral("baseId"), toJson(base->currentData().toString())); });

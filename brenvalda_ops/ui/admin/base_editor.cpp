@@ -68,7 +68,7 @@ QCoro::Task<> baseEditorPickCityPhoto(QPointer<QWidget> from, QPointer<Repo> rep
     const auto base = Lookups::base(*repo, id);
     if (!base) co_return;
     PhotoLookup lookup;
-    lookup.registration = base->record().str("name").value_or(QString()).trimmed();
+    lookup.registration = base->name().trimmed();
     lookup.at = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     lookup.status = QStringLiteral("manual");
     repo->patch(Base::recordType, id,
@@ -430,7 +430,7 @@ QWidget* baseEditorBody(Repo& repo, const Base& base)
 {
     const auto me = repo.signedInPerson();
     const bool mayRemove = FleetRules::canChange(me);
-    const BaseEditorContext ctx{.repo = repo, .base = base, .name = base.record().str("name").value_or(QString()),
+    const BaseEditorContext ctx{.repo = repo, .base = base, .name = base.name(),
                                 .write = {.store = &repo, .id = base.id()}};
     auto* body = new PageBody(720);
     body->addWidget(baseEditorMainCard(ctx));
@@ -458,7 +458,7 @@ BaseEditor::BaseEditor(Repo& repo, const QString& baseId, QWidget* parent)
                   scaffold->setTitle(QString());
                   return new EmptyHint(QStringLiteral("error_outline"), QStringLiteral("Base not found"));
               }
-              scaffold->setTitle(base->record().str("name").value_or(QString()));
+              scaffold->setTitle(base->name());
               return baseEditorBody(repo, *base);
           },
           AdminEdit::managesBases, parent)

@@ -105,7 +105,7 @@ QWidget* terminalEditorMainCard(const LineTerminal& terminal, const TerminalEdit
 QWidget* terminalEditorPhotoButtons(QPointer<Repo> store, const LineTerminal& terminal, QWidget* parent)
 {
     const QString id = terminal.id();
-    const QString name = terminal.record().str("name").value_or(QString());
+    const QString name = terminal.name();
     const bool hasPhoto = !terminal.record().str("photo").value_or(QString()).isEmpty();
     auto* buttons = new QWidget(parent);
     auto* bl = new QHBoxLayout(buttons);
@@ -220,7 +220,7 @@ QWidget* terminalEditorBody(Repo& repo, const LineTerminal& terminal, const std:
     body->addWidget(terminalEditorTanksCard(repo, id, rights));
     if (rights.manage) {
         AdminEdit::addRemoveButton(body, QStringLiteral("terminal-remove"), QStringLiteral("Remove terminal"),
-                                   QStringLiteral("Remove ") + terminal.record().str("name").value_or(QString()) + u'?',
+                                   QStringLiteral("Remove ") + terminal.name() + u'?',
                                    QStringLiteral("The terminal disappears from the Base tab and the Terminal tab. Its tanks stay unused."),
                                    repo, LineTerminal::recordType, id);
     }
@@ -239,7 +239,7 @@ TerminalEditor::TerminalEditor(Repo& repo, const QString& terminalId, std::share
                   scaffold->setTitle(QString());
                   return new EmptyHint(QStringLiteral("error_outline"), QStringLiteral("Terminal not found"));
               }
-              scaffold->setTitle(terminal->record().str("name").value_or(QString()));
+              scaffold->setTitle(terminal->name());
               return terminalEditorBody(repo, *terminal, client);
           },
           {}, parent)

@@ -83,7 +83,7 @@ QWidget* BaseDetail::build()
     if (!base) return new EmptyHint(QStringLiteral("error_outline"), QStringLiteral("Base not found"));
     const BaseRights rights = BaseRights::of(repo_);
     auto* body = new PageBody(720, {12, 12, 12, 88});
-    auto* scaffold = new PageScaffold(base->record().str("name").value_or(QString()), body);
+    auto* scaffold = new PageScaffold(base->name(), body);
     if (rights.manageBases) {
         auto* edit = new QToolButton;
         edit->setObjectName(QStringLiteral("base-edit"));
@@ -127,7 +127,7 @@ void BaseDetail::addPicture(PageBody* body, const Base& base)
 // The name, the callsign and, where the base has a building page, the way to watch it.
 void BaseDetail::addHeading(PageBody* body, const Base& base)
 {
-    const QString name = base.record().str("name").value_or(QString());
+    const QString name = base.name();
     body->columnLayout()->addSpacing(8);
     auto* heading = new QLabel(name);
     heading->setObjectName(QStringLiteral("base-name"));
@@ -407,7 +407,7 @@ QWidget* BaseDetail::activityRow(QWidget* parent, const Activity& activity)
                         .pixmap(24, 24));
     h->addWidget(icon);
     auto* texts = new QVBoxLayout;
-    QString title = activity.record().str("name").value_or(QString());
+    QString title = activity.name();
     if (!activity.active()) title += QStringLiteral(" (inactive)");
     auto* t = new QLabel(title, row);
     t->setObjectName(QStringLiteral("activity-title"));

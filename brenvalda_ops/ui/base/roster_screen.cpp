@@ -231,7 +231,7 @@ QWidget* RosterScreen::buildFrame()
 // The title, or the menu of the bases when the roster tab lets the person switch.
 QHBoxLayout* RosterScreen::buildTitleBar(QWidget* frame, const Base& base, const QList<Activity>& activities)
 {
-    const QString baseName = base.record().str("name").value_or(QString());
+    const QString baseName = base.name();
     auto* titleBar = new QWidget(frame);
     titleBar->setObjectName(QStringLiteral("title-bar"));
     auto* titleRow = new QHBoxLayout(titleBar);
@@ -246,7 +246,7 @@ QHBoxLayout* RosterScreen::buildTitleBar(QWidget* frame, const Base& base, const
         menuButton->setProperty("textStyle", QStringLiteral("titleLarge"));
         auto* menu = new QMenu(menuButton);
         for (const Base& b : bases) {
-            QAction* a = menu->addAction(b.record().str("name").value_or(QString()));
+            QAction* a = menu->addAction(b.name());
             a->setCheckable(true);
             a->setChecked(b.id() == base.id());
             a->setObjectName(QStringLiteral("base-") + b.id());
@@ -345,7 +345,7 @@ QWidget* RosterScreen::buildSelectors(QWidget* frame, const QList<Activity>& act
     auto* flow = new FlowLayout(selectors, 8, 6);
     if (activities.size() > 1)
         for (const Activity& a : activities) {
-            auto* chip = rosterScreenChip(a.record().str("name").value_or(QString()), QStringLiteral("activity-") + a.id(), a.id() == activity.id(), selectors);
+            auto* chip = rosterScreenChip(a.name(), QStringLiteral("activity-") + a.id(), a.id() == activity.id(), selectors);
             const QString id = a.id();
             connect(chip, &QPushButton::clicked, this, [this, id] { setActivity(id); });
             flow->addWidget(chip);
@@ -551,7 +551,7 @@ QCoro::Task<> openRosterOfBase(QWidget* contextWidget, Repo& repo, QString date,
         col->addWidget(heading);
         auto* sheet = new BottomSheet(context, content, BottomSheet::Options{});
         for (const Base& b : bases) {
-            auto* entry = new QPushButton(materialIcon(QStringLiteral("location_city")), b.record().str("name").value_or(QString()), content);
+            auto* entry = new QPushButton(materialIcon(QStringLiteral("location_city")), b.name(), content);
             entry->setObjectName(QStringLiteral("roster-base-") + b.id());
             entry->setFlat(true);
             const QString id = b.id();

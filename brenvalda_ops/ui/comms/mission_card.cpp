@@ -79,7 +79,7 @@ void MissionCard::addHeader(QVBoxLayout* layout, const ChatMessage& message, con
     auto* header = new QHBoxLayout;
     header->addWidget(new IconLabel(QStringLiteral("emergency"), options_.large ? 32 : 22, open ? s.error : s.outline, this));
     const std::optional<Base> base = Lookups::base(repo_, mission.baseId);
-    const QString baseName = base ? base->record().str("name").value_or(QString()) : QStringLiteral("Base");
+    const QString baseName = base ? base->name() : QStringLiteral("Base");
     auto* title = new QLabel(mission.type + QStringLiteral(" · ") + baseName, this);
     title->setObjectName(QStringLiteral("mission-title"));
     title->setWordWrap(true);

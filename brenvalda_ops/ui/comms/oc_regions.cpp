@@ -92,7 +92,7 @@ QWidget* OcRegionsPanel::chips(const QStringList& baseIds, QWidget* parent)
     auto* flow = new FlowLayout(row, 6, 6);
     for (const QString& id : baseIds) {
         const std::optional<Base> base = Lookups::base(repo_, id);
-        const QString name = base ? base->record().str("name").value_or(QString()) : id;
+        const QString name = base ? base->name() : id;
         auto* chip = new QLabel(name, row);
         chip->setObjectName(QStringLiteral("oc-base-chip"));
         chip->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 2px 8px;")

@@ -184,7 +184,7 @@ void DayView::reloadFiles() { loadFiles(); }
 QString DayView::folderLabel() const
 {
     const std::optional<Activity> activity = Lookups::activity(*services_.repo, activityId_);
-    return (activity ? activity->record().str("name").value_or(QString()) : QString()) + QStringLiteral(" · ") + formDate(date_);
+    return (activity ? activity->name() : QString()) + QStringLiteral(" · ") + formDate(date_);
 }
 
 QCoro::Task<> DayView::runManual(std::function<QCoro::Task<bool>()> operation)

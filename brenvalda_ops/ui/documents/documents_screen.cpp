@@ -87,10 +87,10 @@ QWidget* DocumentsScreen::build(QWidget* parent)
     heading->setProperty("heading", true);
     l->addWidget(heading);
     for (const Base& base : bases) {
-        auto* card = new SectionCard(base.record().str("name").value_or(QString()), {}, page);
+        auto* card = new SectionCard(base.name(), {}, page);
         card->setObjectName(QStringLiteral("documents-base-") + base.id());
         for (const Activity& activity : Lookups::activities(repo, {.baseId = base.id()})) {
-            auto* entry = new ListEntry(activity.record().str("name").value_or(QString()),
+            auto* entry = new ListEntry(activity.name(),
                                         {.icon = documentsActivityIcon(activity), .subtitle = documentsFolderOf(base, activity)}, card);
             entry->setObjectName(QStringLiteral("documents-activity-") + activity.id());
             const QString id = activity.id();

@@ -24,6 +24,7 @@
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/server_call.h"
 #include "util/dates.h"
 
 #include <QDesktopServices>
@@ -215,13 +216,10 @@ void RequestFormPanel::loadIdCard()
     if (!client) return;
     [](QPointer<RequestFormPanel> self, std::shared_ptr<ApiClient> client) -> QCoro::Task<> {
         QString number;
-        try {
-            const JsonObject answer = co_await client->getJson(QStringLiteral("/api/id-card/me"));
-            if (const Json* n = answer.if_contains("number"); n && n->is_string()) number = toQString(n->get_string()).trimmed();
-        } catch (...) {
-            // The number stays as it was; the fields of that source stay empty.
-            co_return;
-        }
+        const CallResult<JsonObject> answer = co_await tryCall(client->getJson(QStringLiteral("/api/id-card/me")));
+        // Unanswered, the number stays as it was; the fields of that source stay empty.
+        if (!answer) co_return;
+        if (const Json* n = answer->if_contains("number"); n && n->is_string()) number = toQString(n->get_string()).trimmed();
         if (!self || number == self->idCardNumber_) co_return;
         self->idCardNumber_ = number;
         self->redraw();

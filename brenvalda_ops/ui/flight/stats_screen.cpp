@@ -271,7 +271,7 @@ QLayout* StatsScreen::headerFilters()
     auto* filters = new QHBoxLayout;
     filters->setSpacing(8);
     QList<std::pair<QString, QString>> bases;
-    for (const Base& b : Lookups::bases(repo_)) bases.append({b.id(), b.record().str("name").value_or(QString())});
+    for (const Base& b : Lookups::bases(repo_)) bases.append({b.id(), b.name()});
     filters->addWidget(filterChip(QStringLiteral("stats-filter-base"), QStringLiteral("location_city"), QStringLiteral("All bases"), bases,
                                   filter_.baseId, [this](std::optional<QString> id) {
                                       StatsFilter f = filter_;

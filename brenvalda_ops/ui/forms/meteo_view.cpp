@@ -79,7 +79,7 @@ void MeteoView::build()
     layout_->addWidget(fetchHeader(meteo ? &*meteo : nullptr, base ? &*base : nullptr));
     if (base)
         if (const std::optional<GeoPoint> at = BasePlaces::of(*base)) {
-            auto* windy = new QPushButton(materialIcon(QStringLiteral("air")), QStringLiteral("Windy at ") + base->record().str("name").value_or(QString()), this);
+            auto* windy = new QPushButton(materialIcon(QStringLiteral("air")), QStringLiteral("Windy at ") + base->name(), this);
             windy->setObjectName(QStringLiteral("meteo-windy"));
             const GeoPoint point = *at;
             connect(windy, &QPushButton::clicked, this, [this, point] { WindyViews::show(this, repo_, point, 8); });

@@ -62,7 +62,7 @@ std::optional<LandingSite> siteNear(const QString& name, const GeoPoint& positio
         const double d = distanceMetres(position, *at);
         if (d > 600) continue;
         bool matches = false;
-        for (const QString& key : {norm(site.record().str("name").value_or(QString())), norm(site.code())}) {
+        for (const QString& key : {norm(site.name()), norm(site.code())}) {
             if (key.size() < 3) continue;
             // An empty name is contained in every key: only a real name matches by containment.
             if (key == i || (!n.isEmpty() && (n.contains(key) || key.contains(n)))) matches = true;
@@ -160,7 +160,7 @@ PlaceRow siteRow(const LandingSite& site, bool isWaypoint, bool mayEdit, const Q
                       hospital ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"),
                       mayEdit ? PlaceChip::Action::hospital : PlaceChip::Action::none, {}, site.id()});
     if (isWaypoint) row.chips.append({QStringLiteral("Company waypoint"), QStringLiteral("push_pin"), PlaceChip::Action::none, {}, {}});
-    const QString ident = identOf(site.code().isEmpty() ? site.record().str("name").value_or(QString()) : site.code());
+    const QString ident = identOf(site.code().isEmpty() ? site.name() : site.code());
     if (const auto chip = routesChip(routeCount, ident)) row.chips.append(*chip);
     return row;
 }
@@ -254,7 +254,7 @@ PlacesRows rows(const RecordLookup& lookup, const PlacesInput& input, PlaceView 
     if (view == PlaceView::all || view == PlaceView::sites || view == PlaceView::waypoints) {
         for (const LandingSite& site : sites) {
             if (view == PlaceView::waypoints && !matched.contains(site.id())) continue;
-            if (!passes(site.record().str("name").value_or(QString()) + u' ' + site.code())) continue;
+            if (!passes(site.name() + u' ' + site.code())) continue;
             out.rows.append(rowParts::siteRow(site, matched.contains(site.id()), mayEdit, routeCount));
         }
     }

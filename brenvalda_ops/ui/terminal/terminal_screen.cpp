@@ -70,10 +70,10 @@ TerminalScreen::TerminalScreen(Repo& repo, Session* session, QWidget* parent) : 
 QList<TerminalChoice> TerminalScreen::choices(const Repo& repo, bool* terminals)
 {
     QList<TerminalChoice> out;
-    for (const LineTerminal& t : LineTerminalLookups::terminals(repo)) out.append({t.id(), t.record().str("name").value_or(QString())});
+    for (const LineTerminal& t : LineTerminalLookups::terminals(repo)) out.append({t.id(), t.name()});
     if (terminals) *terminals = !out.isEmpty();
     if (!out.isEmpty()) return out;
-    for (const Base& b : LineHelicopterLookups::lineBases(repo)) out.append({b.id(), b.record().str("name").value_or(QString())});
+    for (const Base& b : LineHelicopterLookups::lineBases(repo)) out.append({b.id(), b.name()});
     return out;
 }
 

@@ -266,7 +266,7 @@ void recordPowerChecks(Context& demo)
     for (const Checklist& checklist : ChecklistLookups::checklists(demo.records()))
         if (checklist.isPowerCheck()) powerList = checklist;
     for (const Helicopter& heli : Lookups::helicopters(demo.records())) {
-        const QString model = heli.type() ? heli.type()->record().str("name").value_or(QString()) : QString();
+        const QString model = heli.type() ? heli.type()->name() : QString();
         for (int w = weeks; w >= 1; --w) {
             const QString date = isoDate(demo.today.addDays(-7 * w + int(stableHash(heli.id()) % 7)));
             std::optional<QString> by;

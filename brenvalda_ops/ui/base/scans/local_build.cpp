@@ -305,12 +305,8 @@ QCoro::Task<> LocalBuild::run(std::shared_ptr<ScanApi> api, BuildingScan scan, S
         } catch (...) {
             failure = std::current_exception();
         }
-        if (failure && !builds.cancelled.contains(id)) {
-            try {
-                co_await api->localFailed(id, ApiException::textOf(failure));
-            } catch (...) {
-            }
-        }
+        // The build has ended either way: the server not hearing of its failure changes nothing here.
+        if (failure && !builds.cancelled.contains(id)) co_await tryCall(api->localFailed(id, ApiException::textOf(failure)));
         builds.running.remove(id);
         builds.cancelled.remove(id);
         temp.remove();

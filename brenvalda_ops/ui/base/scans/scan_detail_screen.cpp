@@ -231,10 +231,7 @@ ScanDetailScreen::~ScanDetailScreen()
     // A change of the last 800 ms still reaches the server.
     if (saveState_ == QLatin1String("pending")) {
         auto last = [](std::shared_ptr<ScanApi> api, QString id, RoomPlanPtr plan) -> QCoro::Task<> {
-            try {
-                co_await api->saveRooms(id, plan);
-            } catch (...) {
-            }
+            co_await tryCall(api->saveRooms(id, plan));
         };
         last(api_, scan_.id, rooms_.plan());
     }

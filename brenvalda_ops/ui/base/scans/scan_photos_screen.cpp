@@ -107,11 +107,9 @@ std::shared_ptr<ScanPhotoDownload> ScanPhotosScreen::photo(int index)
         entry = std::make_shared<ScanPhotoDownload>();
         ++downloads_;
         auto task = [](std::shared_ptr<ScanApi> api, QString id, int n, std::shared_ptr<ScanPhotoDownload> d) -> QCoro::Task<> {
-            try {
-                d->bytes = co_await api->photo(id, n);
-            } catch (...) {
-                d->failed = true;
-            }
+            CallResult<QByteArray> photo = co_await tryCall(api->photo(id, n));
+            if (photo) d->bytes = std::move(*photo);
+            else d->failed = true;
             d->done = true;
             auto waiting = std::move(d->waiting);
             for (auto& w : waiting) w();

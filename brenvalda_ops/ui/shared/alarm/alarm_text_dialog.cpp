@@ -23,7 +23,7 @@ QStringList CrewAlarmRules::presets(const Activity& activity)
 
 QStringList CrewAlarmRules::defaultPresets(const Activity& activity)
 {
-    const QString words = (activity.record().str("name").value_or(QString()) + u' ' + activity.operation()).toLower();
+    const QString words = (activity.name() + u' ' + activity.operation()).toLower();
     if (words.contains(u"hems"))
         return {QStringLiteral("HEMS mission: get ready to take off"), QStringLiteral("Primary rescue: everybody to the helicopter"),
                 QStringLiteral("Mountain rescue: winch crew ready")};
