@@ -47,6 +47,11 @@ constexpr std::size_t kPageBytes = 4096;
 // Freed blocks a thread keeps per class before it hands them to the others.
 constexpr std::uint32_t kKeptPerThread = 512;
 
+// Boost.JSON asks for a key's text with an alignment of 1 and gives it back so from a map, but
+// with its default alignment when a key is dropped before any map took it (a read cut short
+// inside a map): both ways must name the same block. Such blocks are served as aligned to 16.
+constexpr std::size_t blockAlign(std::size_t align) { return align == 1 ? boost::json::memory_resource::max_align : align; }
+
 std::size_t classOf(std::size_t bytes, std::size_t align)
 {
 #if defined(BRENVALDA_SYSTEM_BLOCKS)
@@ -193,6 +198,7 @@ private:
 
     void* do_allocate(std::size_t bytes, std::size_t align) override
     {
+        align = blockAlign(align);
         const std::size_t c = classOf(bytes, align);
         if (c == kNoClass) return ::operator new(bytes, std::align_val_t(align));
         ThreadCache& local = cache();
@@ -217,6 +223,7 @@ private:
 
     void do_deallocate(void* p, std::size_t bytes, std::size_t align) override
     {
+        align = blockAlign(align);
         const std::size_t c = classOf(bytes, align);
         if (c == kNoClass) {
             ::operator delete(p, bytes, std::align_val_t(align));

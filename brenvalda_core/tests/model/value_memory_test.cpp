@@ -151,6 +151,30 @@ TEST(ValueMemory, BlocksOfEverySizeAreAlignedAndApart)
     ValueMemory::deallocate(record, 1824);
 }
 
+// A record text cut short inside a map leaves a key the map never took; dropping it gives its
+// block back under another alignment than it was asked with. The block must still go back to
+// its own size: filed with the blocks of 16 bytes aligned to 16, it came out to a map later,
+// misaligned and overlapping its neighbour.
+TEST(ValueMemory, AKeyLeftByARecordTextCutShortGoesBackToItsOwnSize)
+{
+    const std::string cutShort = R"({"id":"a","type":"t","f":{"a":{"v":{"m":x)";
+    for (int i = 0; i < 64; ++i) EXPECT_THROW(SyncRecord::fromText(cutShort), RecordFormatError);
+    boost::json::memory_resource* memory = ValueMemory::storage().get();
+    std::vector<unsigned char*> blocks;
+    for (int i = 0; i < 200; ++i) {
+        auto* at = static_cast<unsigned char*>(memory->allocate(16, 16));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(at) % 16, 0u) << i;
+        std::memset(at, i, 16);
+        blocks.push_back(at);
+    }
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        for (int b = 0; b < 16; ++b) ASSERT_EQ(blocks[i][b], static_cast<unsigned char>(i)) << i;
+    for (unsigned char* at : blocks) memory->deallocate(at, 16, 16);
+    // The store reads well-formed records after it as before.
+    const SyncRecord read = SyncRecord::fromText(R"({"id":"a","type":"t","f":{"a":{"v":{"m":"x"}}}})");
+    EXPECT_EQ(read[u"a"], (JsonObject{{"m", "x"}}));
+}
+
 // Packed blocks hold their bytes apart from each other, and their memory leaves the process
 // once every block carved from it is freed, also blocks carved on a thread that has ended.
 TEST(ValueMemory, PackedBlocksGoBackToTheSystemOnceAllAreFreed)
