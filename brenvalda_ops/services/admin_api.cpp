@@ -10,9 +10,7 @@ namespace {
 
 int adminApiEnded(const JsonObject& answer)
 {
-    const Json* ended = answer.if_contains("ended");
-    if (!ended || !ended->is_number()) return 0;
-    return static_cast<int>(ended->to_number<double>());
+    return JsonMembers::whole<int>(answer, "ended").value_or(0);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "duty/alarm_tones.h"
 #include "model/activity.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
 
 #include <QHash>
@@ -183,7 +184,7 @@ QCoro::Task<> AlarmService::loop(std::uint64_t generation)
             const JsonObject answer = co_await std::move(waiting);
             if (!*alive || generation_ != generation) co_return;
             ++answers_;
-            if (const Json* seq = answer.if_contains("seq"); seq && seq->is_number()) seq_ = seq->to_number<std::int64_t>();
+            if (const auto seq = JsonMembers::whole<std::int64_t>(answer, "seq")) seq_ = *seq;
             if (const Json* stopped = answer.if_contains("stopped"); stopped && stopped->is_array()) {
                 QSet<QString> ids;
                 for (const Json& id : stopped->as_array())

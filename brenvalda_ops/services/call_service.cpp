@@ -156,8 +156,7 @@ QCoro::Task<> CallService::loop(std::uint64_t generation)
 QCoro::Task<> CallService::handleAnswer(JsonObject answer)
 {
     const LifeGuard::Token alive = guard_.token();
-    if (const Json* seq = answer.if_contains("seq"); seq && seq->is_number())
-        seq_ = static_cast<std::int64_t>(seq->to_number<double>());
+    if (const auto seq = JsonMembers::whole<std::int64_t>(answer, "seq")) seq_ = *seq;
     calls_.clear();
     if (const Json* list = answer.if_contains("calls"); list && list->is_array()) {
         for (const Json& entry : list->as_array()) {
@@ -485,8 +484,7 @@ QCoro::Task<> CallService::signal(QString fromDevice, JsonObject payload)
     } else if (candidate && candidate->is_string()) {
         CallIceCandidate c{toQString(candidate->as_string()), std::nullopt, std::nullopt};
         if (const Json* mid = payload.if_contains("sdpMid")) c.sdpMid = jsonText(*mid);
-        if (const Json* index = payload.if_contains("sdpMLineIndex"); index && index->is_number())
-            c.sdpMLineIndex = static_cast<int>(index->to_number<double>());
+        c.sdpMLineIndex = JsonMembers::whole<int>(payload, "sdpMLineIndex");
         if (described_.contains(fromDevice))
             connection.addCandidate(c);
         else

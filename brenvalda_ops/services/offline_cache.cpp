@@ -49,8 +49,8 @@ std::optional<CachedFile> OfflineCache::cached(const QString& key) const
     file.bytes = dataFile.readAll();
     file.etag = JsonMembers::stringOr(m, "etag");
     file.contentType = JsonMembers::stringOr(m, "contentType");
-    if (const Json* at = m.if_contains("checkedAt"); at && at->is_number())
-        file.checkedAt = QDateTime::fromMSecsSinceEpoch(at->to_number<std::int64_t>(), QTimeZone::utc());
+    if (const auto at = JsonMembers::whole<std::int64_t>(m, "checkedAt"))
+        file.checkedAt = QDateTime::fromMSecsSinceEpoch(*at, QTimeZone::utc());
     return file;
 }
 

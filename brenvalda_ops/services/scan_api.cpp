@@ -1,5 +1,6 @@
 #include "services/scan_api.h"
 
+#include "model/number.h"
 #include "services/api_client.h"
 #include "services/repo.h"
 #include "services/signal_await.h"
@@ -172,8 +173,9 @@ QCoro::Task<QList<int>> ScanApi::photoIndices(QString id)
     if (!photos || photos->is_null()) co_return indices;
     if (!photos->is_array()) throw ApiException(0, QStringLiteral("The server's list of photos is no list"));
     for (const Json& n : photos->as_array()) {
-        if (!n.is_number()) throw ApiException(0, QStringLiteral("The server's list of photos holds no numbers"));
-        indices.append(static_cast<int>(n.to_number<double>()));
+        const std::optional<int> index = Numbers::whole<int>(n);
+        if (!index) throw ApiException(0, QStringLiteral("The server's list of photos holds no numbers"));
+        indices.append(*index);
     }
     co_return indices;
 }

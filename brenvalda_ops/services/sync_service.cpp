@@ -187,9 +187,8 @@ std::optional<std::int64_t> wholeOf(const JsonObject& answer, std::string_view k
 {
     const Json* value = JsonMembers::strictNumber(answer, key, answerError);
     if (!value) return std::nullopt;
-    if (value->is_int64()) return value->as_int64();
-    if (value->is_uint64()) return static_cast<std::int64_t>(value->as_uint64());
-    return static_cast<std::int64_t>(value->as_double());
+    if (const auto whole = Numbers::whole<std::int64_t>(*value)) return whole;
+    throw answerError(key);
 }
 
 // One post of the outbox, made off the interface thread (thousands of records after an

@@ -41,11 +41,7 @@ std::optional<CrewAlarm> CrewAlarm::fromJson(const Json& value)
     if (!id || id->isEmpty()) return std::nullopt;
     CrewAlarm a;
     a.id = *id;
-    if (const auto* seq = o->if_contains("seq")) {
-        if (seq->is_int64()) a.seq = seq->get_int64();
-        else if (seq->is_uint64()) a.seq = static_cast<qint64>(seq->get_uint64());
-        else if (seq->is_double() && std::isfinite(seq->get_double())) a.seq = static_cast<qint64>(seq->get_double());
-    }
+    if (const auto seq = JsonMembers::whole<qint64>(*o, "seq")) a.seq = *seq;
     a.dutyId = JsonMembers::stringOr(*o, "dutyId");
     a.activityId = JsonMembers::stringOr(*o, "activityId");
     a.baseId = JsonMembers::stringOr(*o, "baseId");

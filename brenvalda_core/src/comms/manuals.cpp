@@ -80,10 +80,10 @@ std::optional<ManualVersion> ManualVersion::fromJson(const Json& value)
 {
     if (!value.is_object()) return std::nullopt;
     const JsonObject& map = value.as_object();
-    const Json* v = map.if_contains("version");
-    if (!v || !v->is_number()) return std::nullopt;
+    const std::optional<int> version = JsonMembers::whole<int>(map, "version");
+    if (!version) return std::nullopt;
     ManualVersion out;
-    out.version = static_cast<int>(std::trunc(v->to_number<double>()));
+    out.version = *version;
     if (auto name = JsonMembers::nonEmpty(map, "fileName")) out.fileName = *name;
     out.revision = JsonMembers::nonEmpty(map, "revision");
     out.uploadedAt = JsonMembers::nonEmpty(map, "uploadedAt");

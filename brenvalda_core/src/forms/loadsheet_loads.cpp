@@ -3,6 +3,7 @@
 #include "forms/line_load.h"
 #include "line/boarding.h"
 #include "model/ids.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
 
 #include <cmath>
@@ -91,8 +92,7 @@ std::optional<StationLoad> StationLoad::fromJson(const Json& value)
             if (ok && std::isfinite(v)) l.kg = v;
         }
     }
-    if (const Json* p = map->if_contains("patient"); p && p->is_number())
-        l.patient = static_cast<int>(std::trunc(p->to_number<double>()));
+    if (const auto patient = JsonMembers::whole<int>(*map, "patient")) l.patient = *patient;
     return l;
 }
 

@@ -121,8 +121,9 @@ std::optional<LineRoute> LineRoute::fromSnapshot(const QString& id, const Json& 
         if (const auto t = jsonText(entry.value())) names.insert(toQString(std::string_view(entry.key())), *t);
 
     quint32 color = builtIn ? builtIn->color : 0;
+    // Only a whole number is a colour (a real is none), and only one that fits 32 bits.
     if (const Json* c = map->if_contains("color"); c && (c->is_int64() || c->is_uint64()))
-        color = static_cast<quint32>(c->to_number<qint64>());
+        if (const auto argb = Numbers::whole<quint32>(*c)) color = *argb;
     return LineRoute(id, name, stops, dir, code, names, color);
 }
 

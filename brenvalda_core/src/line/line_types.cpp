@@ -37,8 +37,9 @@ LineRoute typeFromEntry(const RecordLookup& lookup, const QString& id, const Jso
     QString code = builtIn ? builtIn->storedCode : QString();
     if (const auto c = JsonMembers::string(entry, "code")) code = c->trimmed();
     quint32 color = builtIn ? builtIn->color : 0;
+    // Only a whole number is a colour (a real is none), and only one that fits 32 bits.
     if (const Json* c = entry.if_contains("color"); c && (c->is_int64() || c->is_uint64()))
-        color = static_cast<quint32>(c->to_number<qint64>());
+        if (const auto argb = Numbers::whole<quint32>(*c)) color = *argb;
 
     QStringList stops;
     QMap<QString, QString> names;

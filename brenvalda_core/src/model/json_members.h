@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <concepts>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,15 @@ inline std::optional<Number> number(const JsonObject& map, std::string_view key)
     const Json& v = member(map, key);
     if (const auto* s = v.if_string()) return Numbers::parse(toQString(*s));
     return Numbers::fromJson(v);
+}
+
+// The member as a whole number of type T (Numbers::whole): nullopt for any other kind and for a
+// number outside T's range.
+template <std::integral T>
+    requires(!std::same_as<T, bool>)
+std::optional<T> whole(const JsonObject& map, std::string_view key)
+{
+    return Numbers::whole<T>(member(map, key));
 }
 
 // The member when it is a JSON number; nullopt for any other kind, a text with digits too.

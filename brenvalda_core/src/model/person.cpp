@@ -1,6 +1,7 @@
 #include "model/person.h"
 
 #include "model/access.h"
+#include "model/number.h"
 
 #include <QStringList>
 
@@ -128,8 +129,7 @@ QList<quint32> Person::rosterPalette() { return QList<quint32>(std::begin(palett
 quint32 Person::color() const
 {
     const Json& stored = record()["rosterColor"];
-    if (stored.is_int64()) return static_cast<quint32>(stored.get_int64());
-    if (stored.is_uint64()) return static_cast<quint32>(stored.get_uint64());
+    if (const auto argb = Numbers::whole<quint32>(stored)) return *argb;
     quint64 h = 7;
     for (QChar c : id()) h = (h * 31 + c.unicode()) % 1000003;
     return palette[h % 16];

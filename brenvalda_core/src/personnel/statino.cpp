@@ -6,6 +6,7 @@
 #include "model/ids.h"
 #include "model/leg.h"
 #include "model/lookups.h"
+#include "model/number.h"
 #include "model/person.h"
 #include "personnel/paycheck.h"
 #include "skills/training.h"
@@ -53,7 +54,8 @@ std::optional<TngRow> TngRow::fromJson(const QString& rowKey, const Json& value)
     row.type = text("type");
     row.applicant = text("applicant");
     row.category = parseTngCategory(text("cat"));
-    if (const auto* m = o.if_contains("min"); m && m->is_number()) row.minutes = static_cast<qint64>(std::llround(m->to_number<double>()));
+    if (const auto* m = o.if_contains("min"); m && m->is_number())
+        if (const auto minutes = Numbers::whole<qint64>(Json(std::round(m->to_number<double>())))) row.minutes = *minutes;
     if (const QString duty = text("dutyId"); !duty.isEmpty()) row.dutyId = duty;
     return row;
 }

@@ -47,10 +47,7 @@ std::optional<ChartNode> ChartNode::fromJson(const Json& value)
     if (!id || !name) return std::nullopt;
     ChartNode n{.id = *id, .name = *name, .parent = JsonMembers::string(*o, "parent"),
                 .icon = JsonMembers::string(*o, "icon").value_or(QStringLiteral("groups")), .order = 0};
-    if (const auto* order = o->if_contains("order"); order && order->is_number()) {
-        const double v = order->to_number<double>();
-        if (std::isfinite(v) && std::fabs(v) < 1e9) n.order = static_cast<int>(v);
-    }
+    if (const auto order = JsonMembers::whole<int>(*o, "order"); order && std::abs(*order) < 1'000'000'000) n.order = *order;
     return n;
 }
 

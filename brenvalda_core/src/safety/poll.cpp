@@ -131,8 +131,7 @@ QList<std::pair<QString, qint64>> Poll::tally() const
 {
     QList<std::pair<QString, qint64>> out;
     for (const auto& entry : record().map("tally"))
-        if (entry.value().is_number())
-            out.append({toQString(std::string_view(entry.key())), static_cast<qint64>(entry.value().to_number<double>())});
+        if (const auto count = Numbers::whole<qint64>(entry.value())) out.append({toQString(std::string_view(entry.key())), *count});
     return out;
 }
 

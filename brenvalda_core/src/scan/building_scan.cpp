@@ -34,10 +34,7 @@ const Json* buildingScanNumber(const JsonObject& o, const char* name)
 std::int64_t buildingScanInt(const JsonObject& o, const char* name)
 {
     const Json* v = buildingScanNumber(o, name);
-    if (!v) return 0;
-    if (v->is_int64()) return v->as_int64();
-    if (v->is_uint64()) return static_cast<std::int64_t>(v->as_uint64());
-    return static_cast<std::int64_t>(std::trunc(v->as_double()));
+    return v ? Numbers::whole<std::int64_t>(*v).value_or(0) : 0;
 }
 
 double buildingScanReal(const JsonObject& o, const char* name, double fallback)

@@ -32,6 +32,9 @@ TEST(CrewAlarmJson, ReadsAndWritesBack)
     EXPECT_FALSE(a->cancelled());
     EXPECT_FALSE(a->stealth);
     EXPECT_EQ(CrewAlarm::fromJson(a->toJson()), a);
+    // A sequence no 64-bit number holds is none.
+    for (const char* seq : {"1.3e51", "-1.3e51", "18446744073709551615"})
+        EXPECT_EQ(CrewAlarm::fromJson(parse((std::string(R"({"id":"a3","seq":)") + seq + "}").c_str()))->seq, 0) << seq;
 
     // Quiet only when "stealth" is exactly true.
     for (const char* stealth : {R"("true")", "false", "1", "null", R"({"on":true})"})

@@ -143,6 +143,11 @@ TEST(LineRouteCopy, ReadsTheCopyWithItsFallbacks)
     EXPECT_EQ(capsDir->dir, "");
     EXPECT_EQ(capsDir->badge(), "Evening");
     EXPECT_EQ(capsDir->color, 0u);
+    // A colour past 32 bits (also past 2^63 - 1) is none: the built-in route keeps its own.
+    for (const char* color : {"9223372036854775808", "4294967296", "-1"})
+        EXPECT_EQ(LineRoute::fromSnapshot("short", JsonText::parse(std::string(R"({"stops":["a","b"],"color":)") + color + "}"))->color,
+                  0xFF26A69Au)
+            << color;
     EXPECT_EQ(capsDir->stopsLine(), "a → b");
     const auto builtInName = LineRoute::fromSnapshot("longCw", JsonText::parse(std::string_view(R"({"name":" ","stops":["a","b"]})")));
     EXPECT_EQ(builtInName->name, "Line long clockwise");

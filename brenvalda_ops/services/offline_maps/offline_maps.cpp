@@ -64,16 +64,18 @@ const JsonObject& packJsonMap(const JsonObject& map, const char* key)
 
 std::int64_t packJsonWhole(const JsonObject& map, const char* key)
 {
-    const double v = packJsonNumber(map, key);
-    if (!std::isfinite(v)) throw packJsonNot(key, "a finite number");
-    return static_cast<std::int64_t>(std::trunc(v));
+    (void)packJsonNumber(map, key); // refuses what is no number at all
+    const std::optional<std::int64_t> whole = Numbers::whole<std::int64_t>(packJsonMember(map, key));
+    if (!whole) throw packJsonNot(key, "a finite number");
+    return *whole;
 }
 
 int packJsonInt(const JsonObject& map, const char* key)
 {
     const Json& v = packJsonMember(map, key);
-    if (!v.is_int64() && !v.is_uint64()) throw packJsonNot(key, "a whole number");
-    return static_cast<int>(v.to_number<std::int64_t>());
+    const std::optional<int> whole = v.is_int64() || v.is_uint64() ? Numbers::whole<int>(v) : std::nullopt;
+    if (!whole) throw packJsonNot(key, "a whole number");
+    return *whole;
 }
 
 QDateTime packJsonTime(const JsonObject& map, const char* key)

@@ -350,8 +350,7 @@ QCoro::Task<> ActivityScreen::fetch(bool older, bool quiet)
     }
     std::optional<qint64> cursor;
     if (older && !events_.empty())
-        if (const Json* seq = events_.back().as_object().if_contains("seq"); seq && seq->is_number())
-            cursor = static_cast<qint64>(seq->to_number<double>());
+        cursor = JsonMembers::whole<qint64>(events_.back().as_object(), "seq");
     const quint64 mine = ++generation_;
     const CallResult<JsonObject> reply = co_await tryCall(AdminApi::activity(client, activityQuery(filters_, cursor)));
     if (!self) co_return;
@@ -368,7 +367,7 @@ QCoro::Task<> ActivityScreen::fetch(bool older, bool quiet)
                 if (e.is_object()) events_.push_back(e);
         const Json* m = answer.if_contains("more");
         more_ = m && m->is_bool() && m->as_bool();
-        if (const Json* t = answer.if_contains("total"); t && t->is_number()) total_ = static_cast<qint64>(t->to_number<double>());
+        if (const auto total = JsonMembers::whole<qint64>(answer, "total")) total_ = *total;
         error_.reset();
     }
     showLoading();

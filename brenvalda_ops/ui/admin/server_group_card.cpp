@@ -164,8 +164,7 @@ QCoro::Task<> ServerGroupCard::addServer()
     } else {
         address = client_->baseUrl();
     }
-    const Json* minutesValue = answer.if_contains("minutes");
-    const int minutes = minutesValue && minutesValue->is_number() ? static_cast<int>(minutesValue->to_number<double>()) : 15;
+    const int minutes = JsonMembers::whole<int>(answer, "minutes").value_or(15);
 
     auto* dialog = new AskDialog(this, QStringLiteral("Add a server"), QStringLiteral("Done"));
     dialog->setObjectName(QStringLiteral("server-pair-dialog"));

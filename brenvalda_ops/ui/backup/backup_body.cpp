@@ -355,8 +355,7 @@ QWidget* BackupBody::serverBackupTile(const JsonObject& b, const std::optional<B
     QStringList parts;
     const QDateTime at = QDateTime::fromString(JsonMembers::text(b, "at"), Qt::ISODateWithMs);
     if (at.isValid()) parts << backupTime(at);
-    const Json* size = b.if_contains("size");
-    parts << backupSize(size && size->is_number() ? static_cast<qint64>(size->to_number<double>()) : 0);
+    parts << backupSize(JsonMembers::whole<qint64>(b, "size").value_or(0));
     if (isSaved) parts << QStringLiteral("saved");
     auto* sub = backupSmall(parts.join(QStringLiteral(" · ")));
     sub->setObjectName(QStringLiteral("backup-tile-subtitle"));

@@ -19,6 +19,7 @@
 #include "ui/widgets/sample_data_button.h"
 #include "model/ids.h"
 #include "model/lookups.h"
+#include "model/number.h"
 #include "services/repo.h"
 #include "ui/forms/field_widget.h"
 #include "ui/shared/forms/form_writers.h"
@@ -425,8 +426,7 @@ QWidget* FormEditorScreen::statusBanner(const FormContext& ctx)
                                 : QStringLiteral("No PDF yet. ") + ctx.formType().reference();
     } else {
         const QDateTime at = toLocal(QDateTime::fromString(docRec->record().str("generatedAt").value_or(QString()), Qt::ISODateWithMs));
-        const Json& v = docRec->record()["version"];
-        const int version = v.is_number() ? int(v.to_number<double>()) : 0;
+        const int version = Numbers::whole<int>(docRec->record()["version"]).value_or(0);
         // Without a readable time the file line names only the file and its version.
         const QString when = at.isValid() ? formDate(isoDate(at.date())) + QLatin1Char(' ') + at.toString(QStringLiteral("HH:mm")) + QStringLiteral(", ")
                                           : QString();

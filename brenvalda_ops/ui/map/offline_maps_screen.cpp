@@ -49,8 +49,10 @@ std::int64_t bytesPerVectorTile(const std::optional<JsonObject>& info)
     const Json* tiles = vector ? vector->if_contains("tiles") : nullptr;
     if (!bytes || !tiles || !bytes->is_number() || !tiles->is_number()) return MapPacks::defaultVectorTileBytes;
     const double count = tiles->to_number<double>();
-    if (count == 0) return MapPacks::defaultVectorTileBytes;
-    return std::clamp<std::int64_t>(std::llround(bytes->to_number<double>() / count), 200, 20'000);
+    const double each = bytes->to_number<double>() / count;
+    if (count == 0 || std::isnan(each)) return MapPacks::defaultVectorTileBytes;
+    // Clamped before rounding: a share too large for a whole number has no rounding.
+    return std::llround(std::clamp(each, 200.0, 20'000.0));
 }
 
 double progress(const InstalledPack& pack, std::int64_t tileCount)

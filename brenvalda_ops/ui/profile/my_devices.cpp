@@ -130,9 +130,7 @@ QCoro::Task<> MyDevicesScreen::logoutOthers()
     // Named first: GCC 12 destroys a lambda made inside a co_await operand twice.
     std::function<QCoro::Task<QString>()> action = [client]() -> QCoro::Task<QString> {
         const JsonObject answer = co_await client->postJson(QStringLiteral("/api/me/sessions/logout-others"), JsonObject{});
-        int n = 0;
-        if (const Json* e = answer.if_contains("ended"); e && e->is_number()) n = int(std::floor(e->to_number<double>()));
-        co_return endedDevicesText(n);
+        co_return endedDevicesText(JsonMembers::whole<int>(answer, "ended").value_or(0));
     };
     co_await run(std::move(action));
 }

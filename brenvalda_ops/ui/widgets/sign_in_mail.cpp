@@ -20,10 +20,7 @@ namespace {
 
 int signInMailMinutes(const JsonObject& o)
 {
-    const Json* v = o.if_contains("minutes");
-    if (v && v->is_int64()) return int(v->as_int64());
-    if (v && v->is_double()) return int(v->as_double());
-    return 15;
+    return JsonMembers::whole<int>(o, "minutes").value_or(15);
 }
 
 // The people screens that send these always have a store.

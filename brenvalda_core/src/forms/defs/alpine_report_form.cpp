@@ -35,11 +35,7 @@ namespace {
 // A count member cut to a whole number; 0 when absent or no number.
 qint64 alpineCount(const JsonObject& map, std::string_view key)
 {
-    const Json& v = JsonMembers::member(map, key);
-    if (v.is_int64()) return v.get_int64();
-    if (v.is_uint64()) return qint64(v.get_uint64());
-    if (v.is_double() && std::isfinite(v.get_double()) && std::fabs(v.get_double()) < 9.0e15) return qint64(std::trunc(v.get_double()));
-    return 0;
+    return JsonMembers::whole<qint64>(map, key).value_or(0);
 }
 
 } // namespace
