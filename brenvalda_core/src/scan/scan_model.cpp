@@ -77,6 +77,7 @@ template <typename T>
 QList<T> scanGlbValues(const QByteArray& raw)
 {
     QList<T> values(raw.size() / qsizetype(sizeof(T)));
+    if (values.isEmpty()) return values; // an empty list has no storage to copy into
     std::memcpy(values.data(), raw.constData(), std::size_t(values.size()) * sizeof(T));
     if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN)
         for (T& v : values) v = qFromLittleEndian(v);
@@ -157,20 +158,24 @@ ScanModel ScanModel::fromGlb(const QByteArray& bytes)
         model.atlas = reader.slice(v.byteOffset, 1, v.byteLength);
         std::size_t uvCount = 0;
         model.uvs = scanGlbValues<float>(reader.bytesOf(*texcoord, 8, &uvCount));
-        // Read per vertex when painted.
+        // Read per vertex when painted; more than the vertices have are no part of the model.
         if (uvCount < vertexCount) throw ScanModelError("GLB has too few texture coordinates");
+        model.uvs->resize(qsizetype(vertexCount) * 2);
     }
 
     if (const std::optional<int> color = attribute("COLOR_0")) {
         std::size_t colorCount = 0;
         model.colors = reader.bytesOf(*color, 4, &colorCount);
         if (colorCount < vertexCount) throw ScanModelError("GLB has too few colours");
+        model.colors.truncate(qsizetype(vertexCount) * 4);
     } else {
         model.colors = QByteArray(qsizetype(vertexCount) * 4, char(0xff));
     }
 
     if (primitive.indices >= 0) {
         QList<quint32> indices = scanGlbValues<quint32>(reader.bytesOf(primitive.indices, 4));
+        // Triangles are drawn three indices at a time: a lone one or two at the end is damage.
+        if (indices.size() % 3 != 0) throw ScanModelError("GLB has a bad index");
         for (quint32 index : indices)
             if (index >= vertexCount) throw ScanModelError("GLB has a bad index");
         model.indices = std::move(indices);

@@ -172,6 +172,34 @@ TEST(ScanModel, ColoursTextureAndPointClouds)
     EXPECT_EQ(scanModelErrorOf(glb_fixture::glb(fewColours)), "GLB has too few colours");
 }
 
+// What the file holds beyond its vertices is not part of the model (the painter reads colours
+// and texture coordinates per vertex), a part of a triangle is damage, and a file without any
+// vertex reads as an empty model.
+TEST(ScanModel, KeepsOnlyWhatItsVerticesAndWholeTrianglesHold)
+{
+    Mesh extra = scanModelTriangle();
+    extra.colors.append("\x11\x12\x13\x14\x15\x16\x17\x18");
+    extra.uvs = {0, 0, 1, 0, 0, 1, 0.5f, 0.5f};
+    extra.image = "atlas";
+    const ScanModel trimmed = ScanModel::fromGlb(glb_fixture::glb(extra));
+    EXPECT_EQ(trimmed.colors, scanModelTriangle().colors);
+    EXPECT_EQ(trimmed.uvs, (QList<float>{0, 0, 1, 0, 0, 1}));
+
+    Mesh partTriangle = scanModelTriangle();
+    for (const QList<quint32>& indices : {QList<quint32>{0, 1, 2, 0}, QList<quint32>{0, 1}}) {
+        partTriangle.indices = indices;
+        EXPECT_EQ(scanModelErrorOf(glb_fixture::glb(partTriangle)), "GLB has a bad index") << indices.size();
+    }
+
+    Mesh empty;
+    empty.image = "pad"; // unread without texture coordinates; a binary chunk needs some bytes
+    const ScanModel none = ScanModel::fromGlb(glb_fixture::glb(empty));
+    EXPECT_EQ(none.vertexCount(), 0);
+    EXPECT_TRUE(none.colors.isEmpty());
+    empty.indices = QList<quint32>{};
+    EXPECT_EQ(ScanModel::fromGlb(glb_fixture::glb(empty)).indices, QList<quint32>{});
+}
+
 TEST(ScanModel, BoundsSkipNotANumberAndAreZeroWithoutVertices)
 {
     EXPECT_EQ(ScanModel{}.bounds(), (std::array<double, 6>{0, 0, 0, 0, 0, 0}));
