@@ -375,6 +375,16 @@ std::optional<QString> idCardFirstOf(std::initializer_list<std::optional<QString
     return std::nullopt;
 }
 
+// A real calendar day (no 30 February) that, unless future, is not after today; a year written
+// with two digits that would put it after today belongs to the century before.
+std::optional<QString> idCardDate(int y, int m, int d, bool twoDigitYear, bool future, const QDate& today)
+{
+    QDate date(y, m, d);
+    if (!future && twoDigitYear && date.isValid() && date > today) date = QDate(y - 100, m, d);
+    if (!date.isValid() || date.year() < 1900 || (!future && date > today)) return std::nullopt;
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
 } // namespace
 
 namespace IdCardText {
@@ -394,8 +404,7 @@ std::optional<QString> dmy(const QString& day, const QString& month, const QStri
     int y = year.toInt(&okY);
     if (!okD || !okM || !okY || d < 1 || d > 31 || m < 1 || m > 12) return std::nullopt;
     if (year.size() == 2) y += y > today.year() % 100 ? 1900 : 2000;
-    if (y < 1900 || (!future && y > today.year())) return std::nullopt;
-    return QStringLiteral("%1-%2-%3").arg(y, 4, 10, QChar(u'0')).arg(m, 2, 10, QChar(u'0')).arg(d, 2, 10, QChar(u'0'));
+    return idCardDate(y, m, d, year.size() == 2, future, today);
 }
 
 std::optional<QString> yymmdd(const QString& text, bool future, const QDate& today)
@@ -405,7 +414,7 @@ std::optional<QString> yymmdd(const QString& text, bool future, const QDate& tod
     const int yy = text.left(2).toInt(), m = text.mid(2, 2).toInt(), d = text.mid(4, 2).toInt();
     if (m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
     const int y = yy + ((future || yy <= today.year() % 100) ? 2000 : 1900);
-    return QStringLiteral("%1-%2-%3").arg(y).arg(m, 2, 10, QChar(u'0')).arg(d, 2, 10, QChar(u'0'));
+    return idCardDate(y, m, d, true, future, today);
 }
 
 QString title(const QString& text)

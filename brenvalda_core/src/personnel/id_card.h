@@ -39,12 +39,12 @@ namespace IdCardText {
 
 // The trimmed, non-empty lines of a recognised text.
 QStringList lines(const QString& text);
-// YYYY-MM-DD from day, month and year texts; a two-digit year is in the 1900s when above
-// today's two-digit year. Years before 1900 give nothing, and so do years after today's unless
-// future.
+// YYYY-MM-DD from day, month and year texts, for a day the calendar has; a two-digit year is in
+// the 1900s when above today's two-digit year, or when the 2000s would put the date after
+// today. Years before 1900 give nothing, and so do dates after today unless future.
 std::optional<QString> dmy(const QString& day, const QString& month, const QString& year, bool future,
                            const QDate& today);
-// YYYY-MM-DD from YYMMDD; future always puts it in the 2000s.
+// YYYY-MM-DD from YYMMDD by the same rules; future always puts it in the 2000s.
 std::optional<QString> yymmdd(const QString& text, bool future, const QDate& today);
 // Words in title case, apostrophes starting a new capital (D'ANGELO → D'Angelo).
 QString title(const QString& text);

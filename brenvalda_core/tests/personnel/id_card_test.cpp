@@ -149,6 +149,42 @@ TEST(IdCardData, MrzNameLineHoldsNoDigit)
     EXPECT_EQ(idCardParse("ROSSI<<MARIO1<<<<<<<<<<<<<<<<<<").lastName, "");
 }
 
+// Dates are days of the calendar, and a birth is never after today (2026-06-15 here): the
+// year alone let a date later this year through, and a two-digit year that would be after
+// today is the century before.
+TEST(IdCardText, DatesAreRealDaysAndBirthsAreNotAfterToday)
+{
+    struct Case {
+        const char* day;
+        const char* month;
+        const char* year;
+        bool future;
+        const char* date; // "" for none
+    };
+    const Case cases[] = {
+        {"30", "2", "1950", false, ""},           {"29", "2", "1952", false, "1952-02-29"},
+        {"29", "2", "1951", false, ""},           {"31", "4", "2031", true, ""},
+        {"15", "6", "2026", false, "2026-06-15"}, {"16", "6", "2026", false, ""},
+        {"16", "6", "2026", true, "2026-06-16"},  {"16", "06", "26", false, "1926-06-16"},
+        {"14", "6", "26", false, "2026-06-14"},   {"31", "12", "1899", false, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IdCardText::dmy(c.day, c.month, c.year, c.future, idCardToday).value_or(""), QString::fromLatin1(c.date))
+            << c.day << "." << c.month << "." << c.year << (c.future ? " future" : "");
+
+    const struct {
+        const char* text;
+        bool future;
+        const char* date;
+    } zone[] = {{"500230", false, ""}, {"260616", false, "1926-06-16"}, {"260614", false, "2026-06-14"},
+                {"310431", true, ""},  {"310430", true, "2031-04-30"}};
+    for (const auto& z : zone)
+        EXPECT_EQ(IdCardText::yymmdd(z.text, z.future, idCardToday).value_or(""), QString::fromLatin1(z.date)) << z.text;
+
+    EXPECT_FALSE(idCardParse("DATA DI NASCITA 30.02.1950\n").birthDate);
+    EXPECT_FALSE(idCardParse("NATO IL 20.11.2026\n").birthDate);
+}
+
 TEST(IdCardText, TitleCase)
 {
     EXPECT_EQ(IdCardText::title("  D'ANGELO  de  LUCA "), "D'Angelo De Luca");
