@@ -2,28 +2,67 @@
 
 #include "util/json.h"
 
+#include <QByteArrayView>
+#include <QString>
+
 #include <charconv>
 
 namespace RecordText {
 
 namespace {
 
+// Whether the text can be written as it stands: nothing to escape, and UTF-8 throughout (a
+// text read from a damaged store file may not be, and would make the whole record unreadable).
 bool isPlain(std::string_view text)
 {
+    bool ascii = true;
     for (const char c : text) {
         if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') return false;
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     }
-    return true;
+    return ascii || QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8();
+}
+
+// The value with every text that is no UTF-8 read as Qt reads it, the replacement character in
+// place of what is not.
+Json validUtf8(const Json& value)
+{
+    switch (value.kind()) {
+    case boost::json::kind::string: {
+        const auto& text = value.get_string();
+        return toJson(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    }
+    case boost::json::kind::array: {
+        JsonArray list;
+        for (const Json& item : value.get_array()) list.push_back(validUtf8(item));
+        return list;
+    }
+    case boost::json::kind::object: {
+        JsonObject map;
+        for (const auto& member : value.get_object()) {
+            const QByteArray key = QString::fromUtf8(member.key().data(), static_cast<qsizetype>(member.key().size())).toUtf8();
+            map[toStdView(key)] = validUtf8(member.value());
+        }
+        return map;
+    }
+    default: return value;
+    }
 }
 
 void appendString(QByteArray& out, std::string_view utf8)
 {
     if (isPlain(utf8)) {
         out.append('"').append(utf8.data(), static_cast<qsizetype>(utf8.size())).append('"');
-    } else {
-        // Rare: let the JSON library choose the escapes, so the bytes stay identical.
-        out.append(JsonText::serialize(Json(boost::json::string_view(utf8.data(), utf8.size()))));
+        return;
     }
+    // Rare: let the JSON library choose the escapes, so the bytes stay identical. What is no
+    // UTF-8 is written with the replacement character in its place, as Qt reads it.
+    QByteArray valid;
+    if (!QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())).isValidUtf8()) {
+        valid = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toUtf8();
+        utf8 = toStdView(valid);
+    }
+    out.append(JsonText::serialize(Json(boost::json::string_view(utf8.data(), utf8.size()))));
 }
 
 void appendText(QByteArray& out, const QString& text)
@@ -64,7 +103,12 @@ void appendValue(QByteArray& out, const Json& value)
     case boost::json::kind::int64: appendInt(out, value.get_int64()); break;
     case boost::json::kind::uint64: appendInt(out, value.get_uint64()); break;
     case boost::json::kind::string: appendString(out, std::string_view(value.get_string())); break;
-    default: out.append(JsonText::serialize(value)); break; // reals, lists and maps
+    case boost::json::kind::double_: out.append(JsonText::serialize(value)); break;
+    default: { // lists and maps
+        QByteArray text = JsonText::serialize(value);
+        if (!QByteArrayView(text).isValidUtf8()) text = JsonText::serialize(validUtf8(value));
+        out.append(text);
+    }
     }
 }
 

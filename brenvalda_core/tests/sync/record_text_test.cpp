@@ -26,3 +26,19 @@ TEST(RecordText, WritesTheSameBytesAsTheJsonForm)
         EXPECT_EQ(SyncRecord::fromJson(JsonText::parse(RecordText::encode(record))), record);
     }
 }
+
+// Texts that are no UTF-8 (a damaged store file's packed fields hold any bytes) are written with
+// the replacement character, alone and inside lists and maps: the text form always reads back.
+TEST(RecordText, WhatIsNoUtf8IsWrittenSoThatItReadsBack)
+{
+    const std::string broken("a\xb1z", 3);
+    const std::string lone("\xc3", 1);
+    SyncRecord damaged("r-1", "duty", 4);
+    damaged.setField("text", FieldValue{Json(boost::json::string_view(broken)), "t1", std::nullopt});
+    damaged.setField("list", FieldValue{JsonArray{Json(boost::json::string_view(lone)), 1}, "t2", std::nullopt});
+    damaged.setField("map", FieldValue{JsonObject{{boost::json::string_view(lone), Json(boost::json::string_view(broken))}}, "t3", std::nullopt});
+    const SyncRecord read = SyncRecord::fromText(toStdView(RecordText::encode(damaged)));
+    EXPECT_EQ(read[u"text"], Json("a\xef\xbf\xbdz"));
+    EXPECT_EQ(read[u"list"], (JsonArray{"\xef\xbf\xbd", 1}));
+    EXPECT_EQ(read[u"map"], (JsonObject{{"\xef\xbf\xbd", "a\xef\xbf\xbdz"}}));
+}
