@@ -116,6 +116,9 @@ TEST(SignedData, FindsContentCertificatesAndSignersWhereverTheyMayBe)
     ASSERT_EQ(split.certificates().size(), 1);
     EXPECT_EQ(split.certificates()[0].encoded(), certificate);
     EXPECT_EQ(split.signerInfos().size(), 1);
+    // A signer set without signers (the simulated chip writes one) is read: the signature is not
+    // what this reading decides, and the document says so of itself.
+    EXPECT_TRUE(SignedData::parse(signedDataOf(tlv(0x04, signedDataLds), tlv(0x31, {}))).signerInfos().isEmpty());
 
     struct Case { const char* name; QByteArray bytes; const char* message; };
     const std::vector<Case> cases = {
