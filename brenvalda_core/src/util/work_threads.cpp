@@ -1,5 +1,6 @@
 #include "util/work_threads.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -10,7 +11,23 @@
 
 namespace {
 
-Q_GLOBAL_STATIC(QThreadPool, workThreadsPool)
+// A job still running when the program ends would go on into what is torn down after main (Qt's
+// own statics among them): the pool finishes its jobs while the application object goes, before
+// any of that.
+class WorkPool : public QThreadPool {
+public:
+    WorkPool() { qAddPostRoutine(&WorkPool::finish); }
+
+private:
+    static void finish();
+};
+
+Q_GLOBAL_STATIC(WorkPool, workThreadsPool)
+
+void WorkPool::finish()
+{
+    if (!workThreadsPool.isDestroyed()) workThreadsPool()->waitForDone();
+}
 
 } // namespace
 
