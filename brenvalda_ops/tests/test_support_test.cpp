@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,17 @@ std::chrono::nanoseconds threadCpu()
     return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
+// The calling thread on that one processor, or on all of them again for -1.
+void pinTo(int one)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (one >= 0) CPU_SET(one, &set);
+    else
+        for (int i = 0; i < CPU_SETSIZE; ++i) CPU_SET(i, &set);
+    sched_setaffinity(0, sizeof set, &set);
+}
+
 } // namespace
 
 // The interface thread waits for another thread's work: no processor time of its own, yet the
@@ -110,14 +122,6 @@ TEST(StallWatchTest, AWorkerKeptFromTheProcessorStallsOnlyForItsOwnWork)
         SCOPED_TRACE(busyNeighbour ? "with a busy thread beside the worker" : "the worker alone");
         const int cpu = sched_getcpu();
         ASSERT_GE(cpu, 0);
-        const auto pinTo = [](int one) {
-            cpu_set_t set;
-            CPU_ZERO(&set);
-            if (one >= 0) CPU_SET(one, &set);
-            else
-                for (int i = 0; i < CPU_SETSIZE; ++i) CPU_SET(i, &set);
-            sched_setaffinity(0, sizeof set, &set);
-        };
         QProcess hog;
         hog.start(QStringLiteral("taskset"), {QStringLiteral("-c"), QString::number(cpu), QStringLiteral("sh"), QStringLiteral("-c"),
                                               QStringLiteral("while :; do :; done")});
@@ -168,4 +172,60 @@ TEST(StallWatchTest, AWorkerKeptFromTheProcessorStallsOnlyForItsOwnWork)
             << " ms by the clock";
     }
 }
+// The interface thread starts a thread of its own and joins it, on a processor a busy process
+// shares with threads of the program that wake often for a little work each (timers, idle
+// workers of earlier tests): they wait to run far longer than they run, yet the ended thread's
+// work is still a stall, although it is gone from the threads listed when the pass ends.
+TEST(StallWatchTest, AJoinedThreadIsAStallBesideThreadsThatWaitOften)
+{
+    const int cpu = sched_getcpu();
+    ASSERT_GE(cpu, 0);
+    QProcess hog;
+    hog.start(QStringLiteral("taskset"), {QStringLiteral("-c"), QString::number(cpu), QStringLiteral("sh"), QStringLiteral("-c"),
+                                          QStringLiteral("while :; do :; done")});
+    if (!hog.waitForStarted()) GTEST_SKIP() << "taskset is not available";
+    std::atomic<bool> ticking{true};
+    std::vector<std::thread> tickers;
+    for (int i = 0; i < 8; ++i)
+        tickers.emplace_back([&] {
+            pinTo(cpu);
+            while (ticking.load(std::memory_order_relaxed)) {
+                const std::chrono::nanoseconds start = threadCpu();
+                volatile unsigned spin = 0;
+                while (threadCpu() - start < std::chrono::microseconds(100)) spin = spin + 1;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    UiTest::StallWatch watch;
+    UiTest::pump();
+    std::chrono::nanoseconds worked{};
+    QThread* worker = QThread::create([&] {
+        pinTo(cpu);
+        const std::chrono::nanoseconds start = threadCpu();
+        volatile unsigned spin = 0;
+        while (threadCpu() - start < std::chrono::milliseconds(150)) spin = spin + 1;
+        worked = threadCpu() - start;
+    });
+    bool waited = false;
+    QTimer::singleShot(0, [&] {
+        worker->start();
+        worker->wait();
+        waited = true;
+    });
+    // Until the pass has run (its captures live on this stack); the tickers are joined before any
+    // check may leave.
+    const bool ran = UiTest::waitUntil([&] { return waited; }, 30'000);
+    UiTest::pump();
+    ticking = false;
+    for (std::thread& ticker : tickers) ticker.join();
+    hog.kill();
+    hog.waitForFinished();
+    delete worker;
+    ASSERT_TRUE(ran);
+    const auto work = std::chrono::duration_cast<std::chrono::milliseconds>(worked);
+    if (watch.longestWall() < work * 3 / 2) GTEST_SKIP() << "the busy process never shared the processor";
+    EXPECT_GE(watch.longest(), work * 9 / 10) << "stalled " << watch.longest().count() << " ms for " << work.count() << " ms of work, "
+                                              << watch.longestWall().count() << " ms by the clock";
+}
+
 #endif

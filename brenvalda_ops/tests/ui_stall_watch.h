@@ -13,7 +13,9 @@
 // The others' waiting is summed, since the interface thread may have waited for several workers
 // one after the other; but threads it did not wait for also wait on a loaded machine, so what is
 // taken off for them never exceeds the interface thread's own blocked time less the longest any
-// one of them ran: whatever it waited for, it waited at least for that much work.
+// one of them ran: whatever it waited for, it waited at least for that much work. A thread that
+// ended before the pass did (one the interface thread started and joined) is no longer listed:
+// what the process ran beyond the listed threads is its work.
 
 #include <QObject>
 #include <QTimer>
@@ -48,6 +50,7 @@ public:
         // that is not spent waiting for it is a wait of the code.
         schedstat_ = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
         othersAtSnapshot_ = others();
+        selfAtSnapshot_ = now();
 #endif
         timer_.setInterval(0);
         QObject::connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
@@ -75,6 +78,8 @@ private:
     struct Times {
         std::chrono::nanoseconds wall{};
         std::chrono::nanoseconds cpu{};
+        // The whole process's, threads that ended included.
+        std::chrono::nanoseconds processCpu{};
         std::optional<std::chrono::nanoseconds> waitingToRun;
     };
 
@@ -107,17 +112,22 @@ private:
     }
 
     // What the others' waiting since the snapshot takes off a pass whose interface thread was
-    // blocked (neither running nor waiting to run) for `blocked`.
-    std::chrono::nanoseconds othersKeptWaiting(const QHash<QString, Sched>& now, std::chrono::nanoseconds blocked) const
+    // blocked (neither running nor waiting to run) for `blocked`; `self` is this thread's and the
+    // process's figures now.
+    std::chrono::nanoseconds othersKeptWaiting(const QHash<QString, Sched>& now, std::chrono::nanoseconds blocked, const Times& self) const
     {
         // A thread id taken again by a new thread starts from zero: its whole figures are new.
         const auto since = [](std::chrono::nanoseconds now, std::chrono::nanoseconds before) { return now >= before ? now - before : now; };
-        std::chrono::nanoseconds waited{}, longestRun{};
+        std::chrono::nanoseconds waited{}, longestRun{}, listedRun{};
         for (auto it = now.cbegin(); it != now.cend(); ++it) {
             const Sched before = othersAtSnapshot_.value(it.key());
             waited += since(it->waiting, before.waiting);
-            longestRun = std::max(longestRun, since(it->running, before.running));
+            const std::chrono::nanoseconds ran = since(it->running, before.running);
+            listedRun += ran;
+            longestRun = std::max(longestRun, ran);
         }
+        const std::chrono::nanoseconds ended = (self.processCpu - selfAtSnapshot_.processCpu) - (self.cpu - selfAtSnapshot_.cpu) - listedRun;
+        longestRun = std::max(longestRun, ended);
         return std::min(waited, std::max(blocked - longestRun, std::chrono::nanoseconds{}));
     }
 #endif
@@ -130,6 +140,9 @@ private:
         timespec cpu{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
         t.cpu = std::chrono::seconds(cpu.tv_sec) + std::chrono::nanoseconds(cpu.tv_nsec);
+        timespec process{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &process);
+        t.processCpu = std::chrono::seconds(process.tv_sec) + std::chrono::nanoseconds(process.tv_nsec);
 #else
         static QElapsedTimer clock;
         if (!clock.isValid()) clock.start();
@@ -160,8 +173,9 @@ private:
             // loaded machine and changes nothing on an idle one.
             if (stall > kLongPass) {
                 auto current = others();
-                stall -= othersKeptWaiting(current, wall - cpu - waited);
+                stall -= othersKeptWaiting(current, wall - cpu - waited, t);
                 othersAtSnapshot_ = std::move(current);
+                selfAtSnapshot_ = t;
                 snapshotAt_ = t.wall;
                 readOthers = true;
             }
@@ -171,6 +185,7 @@ private:
 #ifdef Q_OS_LINUX
         if (t.waitingToRun && t.wall - snapshotAt_ >= kSnapshotEvery) {
             othersAtSnapshot_ = others();
+            selfAtSnapshot_ = now();
             snapshotAt_ = t.wall;
             readOthers = true;
         }
@@ -191,6 +206,8 @@ private:
     Times last_;
 #ifdef Q_OS_LINUX
     QHash<QString, Sched> othersAtSnapshot_;
+    // This thread's and the process's figures when the others' were read.
+    Times selfAtSnapshot_;
     std::chrono::nanoseconds snapshotAt_{};
 #endif
     std::chrono::nanoseconds longest_{};
