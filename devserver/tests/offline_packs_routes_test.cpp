@@ -235,11 +235,17 @@ TEST_F(DevServerOfflinePacks, RefusesStrangersAndBadRequests)
         {"outside the grid", R"({"tiles": [[1, 2, 0]]})"},
         {"negative", R"({"tiles": [[1, -1, 0]]})"},
         {"zoom too deep", R"({"tiles": [[16, 0, 0]]})"},
+        {"a number past 2^63 - 1", R"({"tiles": [[10, 9223372036854775808, 1]]})"},
+        {"a zoom past 2^63 - 1", R"({"tiles": [[18446744073709551615, 0, 0]]})"},
         {"too many", JsonText::serializeStd(JsonObject{{"tiles", many}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(post("/api/maps/vector/batch", c.body, token).status, 400);
+        for (const char* kind : {"vector", "terrain"}) {
+            const Answer answer = post(std::string("/api/maps/") + kind + "/batch", c.body, token);
+            EXPECT_EQ(answer.status, 400) << kind;
+            EXPECT_FALSE(answer.error().empty()) << kind << ": " << answer.body;
+        }
     }
 }
 

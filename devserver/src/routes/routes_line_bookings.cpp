@@ -170,10 +170,8 @@ void lineBookingsPublish(Server& server, LockedDb& db, const LineFlight& flight,
         (category == PaxCategory::infant ? infants : category == PaxCategory::child ? children : adults) += 1;
         if (const Json* m = p->if_contains("massKg"); m && m->is_number()) mass += m->to_number<double>();
         if (category == PaxCategory::infant) continue;
-        const Json* f = p->if_contains("fromStop");
-        const Json* t = p->if_contains("toStop");
-        const int from = f && f->is_number() ? int(f->to_number<double>()) : 0;
-        const int to = t && t->is_number() ? int(t->to_number<double>()) : legs;
+        const int from = JsonMembers::whole<int>(*p, "fromStop").value_or(0);
+        const int to = JsonMembers::whole<int>(*p, "toStop").value_or(legs);
         for (int i = 0; i < legs; ++i)
             if (legs == 1 || (from <= i && i < to)) ++perLeg[static_cast<std::size_t>(i)];
     }

@@ -4,6 +4,7 @@
 // tile. This stand-in has no elevation source, so every "terrain" tile is answered as missing.
 
 #include "demo/base_map.h"
+#include "model/number.h"
 #include "http/http_error.h"
 #include "http/http_routes.h"
 #include "routes/server_routes.h"
@@ -40,7 +41,10 @@ void addOfflinePackRoutes(Routes& routes, Server& /*server*/)
             for (int i = 0; i < 3; ++i) {
                 const Json& v = entry.as_array()[static_cast<std::size_t>(i)];
                 if (!v.is_int64() && !v.is_uint64()) throw badRequest("A tile must be [z, x, y] in whole numbers");
-                zxy[i] = v.to_number<std::int64_t>();
+                // Past 2^63 - 1 it is no tile of any zoom.
+                const std::optional<std::int64_t> n = Numbers::whole<std::int64_t>(v);
+                if (!n) throw badRequest("No such tile: " + JsonText::serializeStd(entry));
+                zxy[i] = *n;
             }
             const std::int64_t z = zxy[0], x = zxy[1], y = zxy[2];
             if (z < 0 || z > offlinePacksMaxZoom || x < 0 || y < 0 || x >= (std::int64_t(1) << z) || y >= (std::int64_t(1) << z))

@@ -13,6 +13,7 @@
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "model/meteo.h"
+#include "model/number.h"
 #include "pdf/resources.h"
 #include "util/dates.h"
 #include "util/names.h"
@@ -36,8 +37,7 @@ std::string documentPdfKey(const QString& path, std::int64_t version)
 
 std::int64_t documentVersion(const SyncRecord& doc)
 {
-    const Json& v = doc["version"];
-    return v.is_number() ? static_cast<std::int64_t>(v.to_number<double>()) : 0;
+    return Numbers::whole<std::int64_t>(doc["version"]).value_or(0);
 }
 
 const PdfResources* documentResources()
