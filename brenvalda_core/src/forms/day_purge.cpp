@@ -28,8 +28,7 @@ bool dayPurgeFlag(const JsonObject& json, const char* key, bool fallback)
 
 int dayPurgeCount(const JsonObject& json, const char* key)
 {
-    const std::optional<double> d = JsonMembers::real(json, key);
-    return d && std::isfinite(*d) ? static_cast<int>(*d) : 0;
+    return JsonMembers::whole<int>(json, key).value_or(0);
 }
 
 } // namespace

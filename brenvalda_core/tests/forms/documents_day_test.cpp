@@ -125,6 +125,8 @@ TEST(DocumentsPurge, RequestsReadStrictlyAndAnswersLeniently)
                                                              {"files", JsonArray{"a.pdf", 3, "b.pdf"}}, {"fuel", "many"}});
     EXPECT_EQ(s.total, 7);
     EXPECT_EQ(s.fuel, 0);
+    // A count no whole number of the summary holds is none.
+    EXPECT_EQ(PurgeSummary::fromJson(JsonObject{{"meteo", 4283215696.0}, {"legs", -1e300}}).meteo, 0);
     EXPECT_EQ(s.lines(), (QStringList{"1 duty with crew and weights", "2 forms, checklists and signatures",
                                       "1 flight (OFP) with 2 legs and their loadsheets - their flight times leave the logbooks",
                                       "2 PDF files in the day folder"}));
