@@ -547,6 +547,11 @@ TEST_F(DevServerSync, BadPostsSayWhatIsWrongAndChangeNothing)
         {R"({"seq":-1})", "\"seq\" must lie between 0 and 9223372036854775807"},
         {R"({"seq":"12"})", "\"seq\" must be a whole number"},
         {R"({"patches":{}})", "\"patches\" must be a list"},
+        // Read as infinity and as not a number, which no answer could carry to the devices.
+        {R"({"patches":[{"id":"b-2","type":"note","f":{"n":{"v":1e999,"t":"00000lvmtqo00-00000-dev","b":"u-anna"}}}]})",
+         "The request body holds a number too large for a real"},
+        {R"({"patches":[{"id":"b-2","type":"note","f":{"n":{"v":[0e600],"t":"00000lvmtqo00-00000-dev","b":"u-anna"}}}]})",
+         "The request body holds a number too large for a real"},
     };
     for (const Case& c : cases) {
         const Answer answer = post("/api/sync", c.body, annaToken);

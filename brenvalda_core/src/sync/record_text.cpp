@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <charconv>
+#include <cmath>
 
 namespace RecordText {
 
@@ -23,25 +24,28 @@ bool isPlain(std::string_view text)
     return ascii || QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8();
 }
 
-// The value with every text that is no UTF-8 read as Qt reads it, the replacement character in
-// place of what is not.
-Json validUtf8(const Json& value)
+// The value as JSON can hold it: every text that is no UTF-8 read as Qt reads it (the
+// replacement character in place of what is not), and every real that is no number, or past the
+// range of one, as null (the JSON library reads 1e999 as infinity and 0e999 as not a number,
+// and writes them as no JSON).
+Json validJson(const Json& value)
 {
     switch (value.kind()) {
+    case boost::json::kind::double_: return std::isfinite(value.get_double()) ? value : Json();
     case boost::json::kind::string: {
         const auto& text = value.get_string();
         return toJson(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     }
     case boost::json::kind::array: {
         JsonArray list;
-        for (const Json& item : value.get_array()) list.push_back(validUtf8(item));
+        for (const Json& item : value.get_array()) list.push_back(validJson(item));
         return list;
     }
     case boost::json::kind::object: {
         JsonObject map;
         for (const auto& member : value.get_object()) {
             const QByteArray key = QString::fromUtf8(member.key().data(), static_cast<qsizetype>(member.key().size())).toUtf8();
-            map[toStdView(key)] = validUtf8(member.value());
+            map[toStdView(key)] = validJson(member.value());
         }
         return map;
     }
@@ -103,10 +107,16 @@ void appendValue(QByteArray& out, const Json& value)
     case boost::json::kind::int64: appendInt(out, value.get_int64()); break;
     case boost::json::kind::uint64: appendInt(out, value.get_uint64()); break;
     case boost::json::kind::string: appendString(out, std::string_view(value.get_string())); break;
-    case boost::json::kind::double_: out.append(JsonText::serialize(value)); break;
+    case boost::json::kind::double_:
+        if (std::isfinite(value.get_double())) out.append(JsonText::serialize(value));
+        else out.append("null");
+        break;
     default: { // lists and maps
         QByteArray text = JsonText::serialize(value);
-        if (!QByteArrayView(text).isValidUtf8()) text = JsonText::serialize(validUtf8(value));
+        // Rare: what JSON cannot hold is written so that it can (a text that merely holds one of
+        // those words is written anew the same).
+        if (!QByteArrayView(text).isValidUtf8() || text.contains("NaN") || text.contains("Infinity"))
+            text = JsonText::serialize(validJson(value));
         out.append(text);
     }
     }

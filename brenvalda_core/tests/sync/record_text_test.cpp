@@ -42,3 +42,18 @@ TEST(RecordText, WhatIsNoUtf8IsWrittenSoThatItReadsBack)
     EXPECT_EQ(read[u"list"], (JsonArray{"\xef\xbf\xbd", 1}));
     EXPECT_EQ(read[u"map"], (JsonObject{{"\xef\xbf\xbd", "a\xef\xbf\xbdz"}}));
 }
+
+// A real that is no number or past the range of one (the JSON library reads 0e600 and 1e999 so)
+// is written as null, alone and inside lists and maps: JSON has no form for it.
+TEST(RecordText, RealsThatAreNoNumberAreWrittenAsNull)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    SyncRecord odd("r-1", "duty", 4);
+    odd.setField("nan", FieldValue{Json(std::numeric_limits<double>::quiet_NaN()), "t1", std::nullopt});
+    odd.setField("list", FieldValue{JsonArray{inf, 1.5, "NaN"}, "t2", std::nullopt});
+    odd.setField("map", FieldValue{JsonObject{{"low", -inf}}, "t3", std::nullopt});
+    const SyncRecord read = SyncRecord::fromText(toStdView(RecordText::encode(odd)));
+    EXPECT_TRUE(read[u"nan"].is_null());
+    EXPECT_EQ(read[u"list"], (JsonArray{nullptr, 1.5, "NaN"}));
+    EXPECT_EQ(read[u"map"], (JsonObject{{"low", nullptr}}));
+}

@@ -5,6 +5,7 @@
 #include "model/json_members.h"
 
 #include <cmath>
+#include <vector>
 
 namespace DevServer::RequestJson {
 
@@ -14,6 +15,24 @@ std::string quoted(std::string_view key) { return "\"" + std::string(key) + "\""
 
 HttpError notAFlag(std::string_view key) { return badRequest(quoted(key) + " must be true or false"); }
 
+// Whether every number of the value is one JSON can hold: the JSON library reads an exponent
+// past the range of a real as infinity (1e999) or as not a number (0e999), which no JSON text
+// can carry again, into the answers of everyone a record goes to.
+bool finiteThroughout(const Json& value)
+{
+    std::vector<const Json*> open{&value};
+    while (!open.empty()) {
+        const Json* v = open.back();
+        open.pop_back();
+        if (const double* real = v->if_double(); real && !std::isfinite(*real)) return false;
+        if (const JsonArray* list = v->if_array())
+            for (const Json& item : *list) open.push_back(&item);
+        if (const JsonObject* map = v->if_object())
+            for (const auto& member : *map) open.push_back(&member.value());
+    }
+    return true;
+}
+
 } // namespace
 
 JsonObject parseObject(std::string_view body)
@@ -21,6 +40,7 @@ JsonObject parseObject(std::string_view body)
     std::optional<Json> value = JsonText::tryParse(body);
     if (!value) throw badRequest("The request body is not valid JSON");
     if (!value->is_object()) throw badRequest("The request body must be a JSON object");
+    if (!finiteThroughout(*value)) throw badRequest("The request body holds a number too large for a real");
     return std::move(value->as_object());
 }
 
