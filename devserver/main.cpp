@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,14 @@ int main(int argc, char** argv)
     if (!error.empty()) {
         std::cerr << "brenvalda_devserver: " << error << "\n" << DevServer::CommandLine::usage();
         return 2;
+    }
+
+    // Every device holds a few connections (its long polls among them): as many descriptors as
+    // the system lets this process have.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
     }
 
     // Signals are taken by sigwait below, not by whichever thread they land on.

@@ -7,7 +7,7 @@ PACKAGES=(
   cmake ninja-build ccache pkg-config g++ git lld clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-svg-dev qt6-pdf-dev qt6-multimedia-dev
   qt6-positioning-dev qt6-connectivity-dev qt6-charts-dev qt6-webengine-dev qt6-qpa-plugins
-  qcoro-qt6-dev libboost-json1.81-dev qtkeychain-qt6-dev libsqlite3-dev libssl-dev
+  qcoro-qt6-dev libboost1.81-dev libboost-json1.81-dev qtkeychain-qt6-dev libsqlite3-dev libssl-dev
   libqrencode-dev libquazip1-qt6-dev libqpdf-dev libzxing-dev libsodium-dev libcpp-httplib-dev libisal-dev
   fonts-liberation2 fonts-symbola libgl-dev libprotozero-dev libopenjp2-7-dev libopenjp2-tools
   libgtest-dev libgmock-dev googletest libbenchmark-dev libproj-dev poppler-utils

@@ -1,7 +1,7 @@
 #include "server.h"
 
+#include "http/http_engine.h"
 #include "http/http_routes.h"
-#include "http/worker_pool.h"
 #include "routes/server_routes.h"
 #include "rules/read_filters.h"
 #include "rules/write_rules.h"
@@ -10,8 +10,6 @@
 #include "store/record_store.h"
 #include "store/schema.h"
 #include "store/sync_exchange.h"
-
-#include <httplib.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -57,30 +55,18 @@ Server::Server(ServerOptions options, ServerClock& clock)
                                            options_.writeRules ? *options_.writeRules : WriteRules::standard(),
                                            ReadFilters::standard());
     sync_->setMail(&mail_);
-    http_ = std::make_unique<httplib::Server>();
-    const int threads = std::max(4, options_.threads);
-    http_->new_task_queue = [threads] { return new WorkerPool(static_cast<std::size_t>(threads)); };
-    // Long polls hold their request up to 25 s; reads and writes must outlast them.
-    http_->set_read_timeout(60);
-    http_->set_write_timeout(60);
-    http_->set_keep_alive_max_count(1000);
-    // Answers go out in several writes (the head, then the body; chunks, then their end): held
-    // back for the acknowledgement of the one before, the last small write waits out the
-    // client's delayed acknowledgement.
-    http_->set_tcp_nodelay(true);
-    if (options_.beforeServing)
-        http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
-            options_.beforeServing(req.method, req.path);
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
     addRoutes();
+    http_ = std::make_unique<HttpEngine>(*routes_, EngineOptions{.limits = options_.connections,
+                                                                 .ioThreads = options_.ioThreads,
+                                                                 .workThreads = std::max(4, options_.threads),
+                                                                 .beforeServing = options_.beforeServing});
 }
 
 Server::~Server() { stop(); }
 
 void Server::addRoutes()
 {
-    routes_ = std::make_unique<Routes>(*http_, *accounts_, options_.maxJsonBytes, options_.maxBlobBytes, options_.log);
+    routes_ = std::make_unique<Routes>(*accounts_, options_.maxJsonBytes, options_.maxBlobBytes, options_.log);
     addInfoRoutes(*routes_, *this);
     addAccountRoutes(*routes_, *this);
     addSyncRoutes(*routes_, *this);
@@ -121,12 +107,7 @@ void Server::addRoutes()
 
 int Server::listen(const std::string& host, int port)
 {
-    if (thread_.joinable()) throw std::logic_error("The server is already listening");
-    port_ = port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
-    if (port_ <= 0) throw std::runtime_error("Cannot listen on " + host + ":" + std::to_string(port));
-    thread_ = std::thread([this] { http_->listen_after_bind(); });
-    // stop() only ends a loop that runs, so wait until it does.
-    while (!http_->is_running()) std::this_thread::yield();
+    port_ = http_->listen(host, port);
     return port_;
 }
 
@@ -136,8 +117,11 @@ void Server::stop()
     alarms_.room().close();
     calls_.room().close();
     if (http_) http_->stop();
-    if (thread_.joinable()) thread_.join();
 }
+
+std::size_t Server::openConnections() const { return http_->connections(); }
+
+std::size_t Server::servingThreads() const { return http_->threads(); }
 
 std::string Server::address() const
 {

@@ -11,14 +11,10 @@
 
 #include <memory>
 #include <string>
-#include <thread>
-
-namespace httplib {
-class Server;
-}
 
 namespace DevServer {
 
+class HttpEngine;
 class Routes;
 class SyncExchange;
 
@@ -29,10 +25,13 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Binds (port 0: any free port) and serves on a thread of its own; gives the port in use.
+    // Binds (port 0: any free port) and serves; gives the port in use.
     // Throws std::runtime_error when the port cannot be bound.
     int listen(const std::string& host, int port);
     // Ends waiting long polls and stops serving; also done by the destructor.
+    // Connections open now, and the threads serving them and the routes' work.
+    std::size_t openConnections() const;
+    std::size_t servingThreads() const;
     void stop();
 
     int port() const { return port_; }
@@ -66,10 +65,9 @@ private:
     AlarmBoard alarms_;
     CallBoard calls_;
     MailOutbox mail_;
-    std::unique_ptr<httplib::Server> http_;
     // Handlers refer to it for the whole life of the server.
     std::unique_ptr<Routes> routes_;
-    std::thread thread_;
+    std::unique_ptr<HttpEngine> http_;
     int port_ = 0;
 };
 

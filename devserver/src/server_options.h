@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http/connection_limits.h"
 #include "routes/sign_in_guard.h"
 #include "store/secrets.h"
 
@@ -35,15 +36,18 @@ struct ServerOptions {
     std::int64_t patchMemoryMillis = 30LL * 24 * 60 * 60 * 1000;
     std::size_t patchMemoryPerDevice = 20'000;
     SignInLimits signInLimits{};
-    // Request threads; every waiting long poll holds one.
-    int threads = 64;
+    // Threads that run the routes' work (the database's); a waiting long poll holds none.
+    int threads = 16;
+    // Threads that read and write the connections.
+    int ioThreads = 2;
+    ConnectionLimits connections{};
     // The rules posted records are checked against; none: WriteRules::standard(). Outlives the server.
     const WriteRules* writeRules = nullptr;
     // Where request lines go (never with tokens, codes, passwords or bodies); none: quiet.
     std::function<void(const std::string&)> log{};
     // Runs between the steps of a backup, without the database lock (tests hold a backup there).
     std::function<void()> betweenBackupSteps{};
-    // Runs on a request's own thread before it is served, with its method and path (tests hold
+    // Runs on a request's work thread before it is served, with its method and path (tests hold
     // an answer there until they have seen what the client shows while it waits).
     std::function<void(const std::string& method, const std::string& path)> beforeServing{};
 };

@@ -1,12 +1,11 @@
 #include "gzip_texts.h"
 #include "http/answer_compression.h"
 #include "http/answer_pieces.h"
+#include "http/http_engine.h"
 #include "http/http_error.h"
 #include "http/http_routes.h"
 #include "raw_connection.h"
 #include "server_fixture.h"
-
-#include <QThread>
 
 #include <algorithm>
 #include <charconv>
@@ -203,7 +202,7 @@ public:
     void SetUp() override
     {
         ServerTest::SetUp();
-        routes = std::make_unique<Routes>(http, server->accounts(), 1 << 20, 1 << 20, [this](const std::string& line) {
+        routes = std::make_unique<Routes>(server->accounts(), 1 << 20, 1 << 20, [this](const std::string& line) {
             std::lock_guard lock(logMutex);
             log.push_back(line);
             logGrew.notify_all();
@@ -242,15 +241,13 @@ public:
             });
         });
         routes->finish();
-        streamPort = http.bind_to_any_port("127.0.0.1");
-        listening = std::thread([this] { http.listen_after_bind(); });
-        while (!http.is_running()) std::this_thread::sleep_for(1ms);
+        engine = std::make_unique<HttpEngine>(*routes, EngineOptions{});
+        streamPort = engine->listen("127.0.0.1", 0);
     }
 
     void TearDown() override
     {
-        http.stop();
-        listening.join();
+        engine->stop();
         ServerTest::TearDown();
     }
 
@@ -289,10 +286,9 @@ public:
         return std::any_of(log.begin(), log.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
     }
 
-    httplib::Server http;
     std::unique_ptr<Routes> routes;
+    std::unique_ptr<HttpEngine> engine;
     int streamPort = 0;
-    std::thread listening;
     std::vector<std::string> parts;
     std::promise<void> firstArrived;
     bool sentBeforeTheRest = false;
@@ -304,7 +300,6 @@ public:
 
 TEST_F(StreamedRoutes, ALargeAnswerIsOnItsWayBeforeItIsWholeAndArrivesWhole)
 {
-    if (QThread::idealThreadCount() < 2) GTEST_SKIP() << "one core writes an answer whole before it goes";
     for (const std::string coding : {"identity", "gzip"}) {
         firstArrived = {};
         sentBeforeTheRest = false;
@@ -392,7 +387,6 @@ TEST_F(StreamedRoutes, SmallAnswersGoWithTheirLengthAndEarlyRefusalsAsErrors)
 
 TEST_F(StreamedRoutes, AFailureAfterTheFirstPieceCutsTheAnswerOffAndIsLogged)
 {
-    if (QThread::idealThreadCount() < 2) GTEST_SKIP() << "one core writes an answer whole before it goes";
     for (const std::string coding : {"identity", "gzip"}) {
         firstArrived = {};
         sentBeforeTheRest = false;

@@ -19,8 +19,7 @@ namespace DevServer::AnswerCompression {
 // Smaller answers go as they are: a packet or two either way.
 inline constexpr std::size_t minBytes = 4096;
 
-// The content type of JSON answers. The parameter also keeps the HTTP library from
-// compressing them again on its own (it only compresses a bare "application/json").
+// The content type of JSON answers.
 inline constexpr const char* jsonType = "application/json; charset=utf-8";
 
 // True when an "Accept-Encoding" header takes gzip: "gzip" or "*" without "q=0".
@@ -49,6 +48,9 @@ public:
     std::optional<std::string_view> next();
     // Every piece was given.
     bool finished() const { return finished_; }
+    // The text's pieces given compressed so far: next() waits for the text's piece of that
+    // number, or its end, unless it is there.
+    std::size_t piecesGiven() const { return given_; }
 
 private:
     struct Blocks;

@@ -79,6 +79,7 @@ void AnswerPieces::add(std::string piece)
         keep(std::move(piece));
     }
     changed_.notify_all();
+    tellWatchers();
 }
 
 void AnswerPieces::finish(std::string last)
@@ -89,6 +90,7 @@ void AnswerPieces::finish(std::string last)
         finished_ = true;
     }
     changed_.notify_all();
+    tellWatchers();
 }
 
 void AnswerPieces::keep(std::string piece)
@@ -104,6 +106,7 @@ void AnswerPieces::fail(std::exception_ptr error)
         error_ = std::move(error);
     }
     changed_.notify_all();
+    tellWatchers();
 }
 
 AnswerPieces::Wait AnswerPieces::wait(std::size_t i, std::string_view& piece) const
@@ -117,6 +120,36 @@ AnswerPieces::Wait AnswerPieces::wait(std::size_t i, std::string_view& piece) co
         return Wait::piece;
     }
     return Wait::end;
+}
+
+void AnswerPieces::whenThere(std::size_t i, std::function<void()> there) const
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (i >= pieces_.size() && !finished_ && !error_) {
+            watchers_.emplace_back(i, std::move(there));
+            return;
+        }
+    }
+    there();
+}
+
+void AnswerPieces::tellWatchers()
+{
+    std::vector<std::function<void()>> due;
+    {
+        std::lock_guard lock(mutex_);
+        const bool ended = finished_ || error_;
+        for (auto it = watchers_.begin(); it != watchers_.end();) {
+            if (!ended && it->first >= pieces_.size()) {
+                ++it;
+                continue;
+            }
+            due.push_back(std::move(it->second));
+            it = watchers_.erase(it);
+        }
+    }
+    for (const auto& there : due) there();
 }
 
 bool AnswerPieces::peek(std::size_t i, std::string_view& piece) const

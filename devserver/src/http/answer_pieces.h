@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,6 +47,9 @@ public:
     enum class Wait { piece, end, failed };
     // Waits until piece i is there (set into `piece`), or the answer ended before it, or failed.
     Wait wait(std::size_t i, std::string_view& piece) const;
+    // Calls `there` once piece i is there or the answer ended before it: at once, on this thread,
+    // when that is so already, else on the writer's thread as it adds, finishes or fails.
+    void whenThere(std::size_t i, std::function<void()> there) const;
     // Piece i when it is already there, without waiting.
     bool peek(std::size_t i, std::string_view& piece) const;
     // Piece i is there and the answer ended with it. Until the answer ends, no piece is its
@@ -63,6 +67,8 @@ public:
 private:
     // With the lock held.
     void keep(std::string piece);
+    // Calls the watchers whose piece is there now; without the lock.
+    void tellWatchers();
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
@@ -72,6 +78,7 @@ private:
     std::size_t bytes_ = 0;
     bool finished_ = false;
     std::exception_ptr error_;
+    mutable std::vector<std::pair<std::size_t, std::function<void()>>> watchers_;
 };
 
 // Writes an answer into pieces: text is appended to `text()`, and `cut()` hands it over once it

@@ -5,38 +5,109 @@
 #include "http/log_text.h"
 #include "http/request_json.h"
 
-#include <httplib.h>
-
-#include <QThread>
-#include <QThreadPool>
-
-#include <charconv>
-#include <chrono>
-#include <exception>
-#include <future>
-#include <memory>
-#include <regex>
+#include <cctype>
 
 namespace DevServer {
 
-std::string Request::pathPart(std::size_t n) const
+namespace {
+
+bool sameLetters(std::string_view a, std::string_view b)
 {
-    return n < http.matches.size() ? std::string(http.matches[static_cast<int>(n)]) : std::string();
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
-std::string Request::query(const std::string& key) const
+int hexValue(char c)
 {
-    return http.has_param(key.c_str()) ? http.get_param_value(key.c_str()) : std::string();
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }
 
-std::string Request::header(const std::string& key) const
+// "%XX" as its byte (anything else after "%" stays as it is), and "+" as a space in a query.
+std::string decoded(std::string_view text, bool plusIsSpace)
 {
-    return http.has_header(key.c_str()) ? http.get_header_value(key.c_str()) : std::string();
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+            i += 2;
+        } else if (c == '+' && plusIsSpace) {
+            out.push_back(' ');
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
 }
+
+// A pattern with none of these is a path to compare as it is, not a regular expression.
+bool isPlainPath(const std::string& pattern) { return pattern.find_first_of("\\^$.|?*+()[]{}") == std::string::npos; }
+
+bool matches(const Routes::Route& route, const std::string& path, std::smatch* captures)
+{
+    if (!route.regex) return route.pattern == path;
+    return captures ? std::regex_match(path, *captures, *route.regex) : std::regex_match(path, *route.regex);
+}
+
+} // namespace
+
+std::string RequestHead::header(std::string_view name) const
+{
+    for (const auto& [key, value] : headers)
+        if (sameLetters(key, name)) return value;
+    return {};
+}
+
+bool RequestHead::hasHeader(std::string_view name) const
+{
+    return std::any_of(headers.begin(), headers.end(), [&](const auto& entry) { return sameLetters(entry.first, name); });
+}
+
+std::string RequestHead::param(std::string_view key) const
+{
+    for (const auto& [name, value] : params)
+        if (name == key) return value;
+    return {};
+}
+
+bool RequestHead::hasParam(std::string_view key) const
+{
+    return std::any_of(params.begin(), params.end(), [&](const auto& entry) { return entry.first == key; });
+}
+
+void RequestHead::setTarget(std::string_view target)
+{
+    const std::size_t question = target.find('?');
+    path = decoded(target.substr(0, question), false);
+    params.clear();
+    if (question == std::string_view::npos) return;
+    std::string_view query = target.substr(question + 1);
+    while (!query.empty()) {
+        const std::size_t amp = query.find('&');
+        const std::string_view pair = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+        const std::size_t equals = pair.find('=');
+        const std::string_view key = pair.substr(0, equals);
+        if (key.empty()) continue;
+        params.emplace_back(decoded(key, true),
+                            equals == std::string_view::npos ? std::string() : decoded(pair.substr(equals + 1), true));
+    }
+}
+
+std::string Request::pathPart(std::size_t n) const { return n < head.matches.size() ? head.matches[n] : std::string(); }
+
+std::string Request::query(const std::string& key) const { return head.param(key); }
+
+std::string Request::header(const std::string& key) const { return head.header(key); }
 
 const std::string& Request::body() const { return bodyBytes; }
 
-std::string Request::remoteAddress() const { return http.remote_addr; }
+std::string Request::remoteAddress() const { return head.remoteAddress; }
 
 std::string Request::bearerToken() const
 {
@@ -74,250 +145,24 @@ Reply Reply::streamed(std::function<void(AnswerPieces&)> write)
     return reply;
 }
 
-void setError(httplib::Response& res, int status, const std::string& message)
+Reply Reply::waiting(std::function<void(Give)> start)
+{
+    Reply reply;
+    reply.later = std::move(start);
+    return reply;
+}
+
+Reply Reply::error(int status, const std::string& message)
 {
     JsonObject body;
     body["error"] = std::string_view(message);
-    res.status = status;
-    res.set_content(JsonText::serializeStd(body), AnswerCompression::jsonType);
+    return Reply{status, JsonText::serializeStd(body), AnswerCompression::jsonType, {}};
 }
 
-namespace {
-
-HttpError tooLarge(std::size_t limit)
-{
-    return HttpError(413, "Request too large (at most " + std::to_string(limit) + " bytes)");
-}
-
-// The "content-length" of the request; none when absent, anything unreadable counts as endless.
-std::optional<std::uint64_t> declaredLength(const httplib::Request& req)
-{
-    if (!req.has_header("Content-Length")) return std::nullopt;
-    const std::string text = req.get_header_value("Content-Length");
-    std::uint64_t length = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
-    if (error != std::errc() || end != text.data() + text.size()) return UINT64_MAX;
-    return length;
-}
-
-bool hasBody(const httplib::Request& req)
-{
-    const std::optional<std::uint64_t> length = declaredLength(req);
-    return (length && *length > 0) || req.get_header_value("Transfer-Encoding") == "chunked";
-}
-
-// The body, read in pieces; nothing beyond the limit is ever kept (a chunked body declares no
-// length). A body over the limit is read on and dropped up to cap bytes, so that the refusal
-// reaches a client that sends the whole body before it reads the answer.
-std::string readBody(const httplib::ContentReader& reader, std::size_t limit, std::size_t cap, bool& complete)
-{
-    std::string body;
-    std::size_t seen = 0;
-    complete = reader([&](const char* data, std::size_t length) {
-        seen += length;
-        if (seen > cap) return false;
-        if (seen <= limit) body.append(data, length);
-        return true;
-    });
-    if (seen > limit) throw tooLarge(limit);
-    if (!complete) throw badRequest("The request body could not be read");
-    return body;
-}
-
-// Where streamed answers are written: at most one a core (they take the database in turn
-// anyway), on threads kept between answers.
-QThreadPool& answerWriters()
-{
-    // Never destroyed: a writer may still be at its end while the program ends.
-    static QThreadPool* pool = [] {
-        auto* threads = new QThreadPool;
-        threads->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
-        return threads;
-    }();
-    return *pool;
-}
-
-// The writing of a streamed answer. Waited for when the last holder lets go, once the answer
-// was sent or given up: a client that leaves early does not stop what the answer commits, and
-// the server does not end while an answer is still being written. On a single core the answer
-// is written whole before it goes, as there is no second core to send it meanwhile.
-class AnswerWriting {
-public:
-    explicit AnswerWriting(std::function<void(AnswerPieces&)> write)
-    {
-        if (QThread::idealThreadCount() < 2) {
-            run(*pieces, write);
-            return;
-        }
-        // The task keeps its promise: it may still be inside it when the waiter wakes.
-        auto written = std::make_shared<std::promise<void>>();
-        written_ = written->get_future();
-        answerWriters().start([pieces = pieces, write = std::move(write), written] {
-            run(*pieces, write);
-            written->set_value();
-        });
-    }
-    ~AnswerWriting()
-    {
-        if (written_.valid()) written_.wait();
-    }
-    AnswerWriting(const AnswerWriting&) = delete;
-    AnswerWriting& operator=(const AnswerWriting&) = delete;
-
-    const std::shared_ptr<AnswerPieces> pieces = std::make_shared<AnswerPieces>();
-
-private:
-    static void run(AnswerPieces& pieces, const std::function<void(AnswerPieces&)>& write)
-    {
-        try {
-            write(pieces);
-            pieces.finish();
-        } catch (...) {
-            pieces.fail(std::current_exception());
-        }
-    }
-
-    std::future<void> written_;
-};
-
-std::string faultOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown";
-    }
-}
-
-// Pieces as HTTP chunks, each written straight from where it is: the library's own chunked
-// answers copy every chunk twice on its way out. A chunk's closing line end goes out with the
-// next chunk's head: every small write is a packet of its own. A small chunk goes with its
-// head in one write, as copying it costs less than a write of its own.
-class Chunks {
-public:
-    bool write(httplib::DataSink& sink, std::string_view data)
-    {
-        if (data.empty()) return true;
-        char head[32];
-        char* end = head;
-        if (open_) end = std::copy_n("\r\n", 2, end);
-        // Room is kept for the line end after the size.
-        end = std::to_chars(end, std::end(head) - 2, data.size(), 16).ptr;
-        end = std::copy_n("\r\n", 2, end);
-        open_ = true;
-        const std::string_view headText(head, static_cast<std::size_t>(end - head));
-        if (data.size() <= kJoinedBytes) {
-            joined_.assign(headText).append(data);
-            return sink.write(joined_.data(), joined_.size());
-        }
-        return sink.write(headText.data(), headText.size()) && sink.write(data.data(), data.size());
-    }
-
-    bool end(httplib::DataSink& sink)
-    {
-        const std::string_view last = open_ ? std::string_view("\r\n0\r\n\r\n") : std::string_view("0\r\n\r\n");
-        if (!sink.write(last.data(), last.size())) return false;
-        sink.done();
-        return true;
-    }
-
-private:
-    static constexpr std::size_t kJoinedBytes = 64 * 1024;
-    bool open_ = false;
-    std::string joined_;
-};
-
-// Sends the pieces as they come, in gzip or as they are; what holds the answer's writing goes
-// with the sending. A failure on the way ends the connection before the last chunk, so that
-// the client knows the answer is not whole.
-void sendPieces(httplib::Response& res, std::shared_ptr<const AnswerPieces> pieces, std::shared_ptr<AnswerWriting> writing,
-                bool gzip, const std::string& contentType, std::function<void(const std::string&)> fault)
-{
-    if (!gzip && pieces->ended() && !pieces->error()) {
-        // Written whole already: it goes with its length, as any answer.
-        res.set_content_provider(pieces->bytes(), contentType,
-                                 [pieces, writing](std::size_t, std::size_t, httplib::DataSink& sink) {
-                                     std::string_view piece;
-                                     for (std::size_t i = 0; pieces->peek(i, piece); ++i)
-                                         if (!sink.write(piece.data(), piece.size())) return false;
-                                     return true;
-                                 });
-        return;
-    }
-    res.set_header("Transfer-Encoding", "chunked");
-    if (gzip) {
-        auto packed = std::make_shared<AnswerCompression::GzipStream>(pieces);
-        if (packed->ok()) {
-            res.set_header("Content-Encoding", "gzip");
-            res.set_content_provider(contentType, [packed, pieces, writing, fault, chunks = Chunks()](
-                                                      std::size_t, httplib::DataSink& sink) mutable {
-                const std::optional<std::string_view> piece = packed->next();
-                if (!piece) {
-                    if (const std::exception_ptr error = pieces->error(); error && fault) fault(faultOf(error));
-                    return false;
-                }
-                if (!chunks.write(sink, *piece)) return false;
-                return !packed->finished() || chunks.end(sink);
-            });
-            return;
-        }
-    }
-    res.set_content_provider(contentType, [pieces, writing, fault, given = std::size_t(0), chunks = Chunks()](
-                                                      std::size_t, httplib::DataSink& sink) mutable {
-        std::string_view piece;
-        switch (pieces->wait(given, piece)) {
-        case AnswerPieces::Wait::failed:
-            if (fault) fault(faultOf(pieces->error()));
-            return false;
-        case AnswerPieces::Wait::end: return chunks.end(sink);
-        case AnswerPieces::Wait::piece: break;
-        }
-        ++given;
-        return chunks.write(sink, piece);
-    });
-}
-
-// Reads and drops a body that was refused unread, as above.
-bool discardBody(const httplib::ContentReader& reader, std::size_t cap)
-{
-    std::size_t seen = 0;
-    return reader([&](const char*, std::size_t length) {
-        seen += length;
-        return seen <= cap;
-    });
-}
-
-// A request refused from its headers alone is answered at once; only once the answer is on its
-// way is the body the client still sends read and dropped (up to the cap), and then the
-// connection ends (the provider's false after the whole answer was written). The reader stays
-// valid until the response is written: both belong to the request.
-void answerThenDiscard(httplib::Response& res, const httplib::ContentReader& reader, std::size_t cap)
-{
-    auto body = std::make_shared<const std::string>(std::move(res.body));
-    res.body.clear();
-    const std::string type = res.get_header_value("Content-Type");
-    res.headers.erase("Content-Type");
-    res.set_header("Connection", "close");
-    res.set_content_provider(body->size(), type.c_str(),
-                             [body, reader, cap](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                 if (!sink.write(body->data() + offset, length)) return false;
-                                 if (offset + length < body->size()) return true;
-                                 discardBody(reader, cap);
-                                 return false;
-                             });
-}
-
-} // namespace
-
-Routes::Routes(httplib::Server& server, Accounts& accounts, std::size_t maxJsonBytes, std::size_t maxBlobBytes,
+Routes::Routes(Accounts& accounts, std::size_t maxJsonBytes, std::size_t maxBlobBytes,
                std::function<void(const std::string&)> log)
-    : server_(server), accounts_(accounts), maxJsonBytes_(maxJsonBytes), maxBlobBytes_(maxBlobBytes),
-      log_(std::move(log))
+    : accounts_(accounts), maxJsonBytes_(maxJsonBytes), maxBlobBytes_(maxBlobBytes), log_(std::move(log))
 {
-    // Bodies above the largest limit are refused while reading; smaller ones per route.
-    server_.set_payload_max_length(std::max(maxJsonBytes_, maxBlobBytes_));
 }
 
 void Routes::get(const std::string& pattern, Access access, Handler handler)
@@ -342,145 +187,81 @@ void Routes::del(const std::string& pattern, Access access, Handler handler)
 
 void Routes::add(const char* method, const std::string& pattern, Access access, Handler handler, BodyKind body)
 {
-    patterns_.push_back(pattern);
-    const std::string_view m(method);
-    if (m == "GET" || m == "DELETE") {
-        auto serveIt = [this, method, access, handler = std::move(handler), body](const httplib::Request& req,
-                                                                                 httplib::Response& res) {
-            serve(method, access, handler, body, req, res, nullptr);
-        };
-        if (m == "GET") server_.Get(pattern, std::move(serveIt));
-        else server_.Delete(pattern, std::move(serveIt));
-        return;
-    }
-    // Bodies are read by the route itself, only once the caller and the declared size passed.
-    auto serveIt = [this, method, access, handler = std::move(handler), body](
-                       const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
-        serve(method, access, handler, body, req, res, &reader);
-    };
-    if (m == "POST")
-        server_.Post(pattern, std::move(serveIt));
-    else
-        server_.Put(pattern, std::move(serveIt));
+    std::optional<std::regex> regex;
+    if (!isPlainPath(pattern)) regex.emplace(pattern);
+    routes_.push_back(Route{method, pattern, std::move(regex), access, std::move(handler), body});
 }
 
-void Routes::serve(const char* method, Access access, const Handler& handler, BodyKind body,
-                   const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader)
+const Routes::Route* Routes::find(RequestHead& head, bool& otherMethod) const
 {
-    const auto started = std::chrono::steady_clock::now();
-    std::string who;
-    enum class BodyState { none, unread, read, abandoned };
-    BodyState state = reader && hasBody(req) ? BodyState::unread : BodyState::none;
+    otherMethod = false;
+    // A HEAD request is its GET without the body.
+    const std::string_view method = head.method == "HEAD" ? std::string_view("GET") : std::string_view(head.method);
+    std::smatch captures;
+    for (const Route& route : routes_) {
+        if (route.method != method || !matches(route, head.path, &captures)) continue;
+        head.matches.clear();
+        if (route.regex)
+            for (const auto& capture : captures) head.matches.emplace_back(capture.str());
+        else
+            head.matches.push_back(head.path);
+        return &route;
+    }
+    otherMethod = std::any_of(routes_.begin(), routes_.end(), [&](const Route& route) { return matches(route, head.path, nullptr); });
+    return nullptr;
+}
+
+Reply Routes::tooLarge(std::size_t limit)
+{
+    return Reply::error(413, "Request too large (at most " + std::to_string(limit) + " bytes)");
+}
+
+std::optional<Reply> Routes::refusalOfHead(const Route& route, const RequestHead& head, std::optional<std::uint64_t> declared) const
+{
+    const std::size_t limit = bodyLimit(route);
+    if (declared && *declared > limit) return tooLarge(limit);
+    if (head.header("Content-Type").rfind("multipart/form-data", 0) == 0)
+        return Reply::error(400, "Multipart bodies are not accepted");
+    if (route.access == Access::signedIn && Request{head}.bearerToken().empty()) return Reply::error(401, "Not signed in");
+    return std::nullopt;
+}
+
+std::optional<Reply> Routes::authenticate(const Route& route, Request& request) const
+{
+    if (route.access != Access::signedIn) return std::nullopt;
     try {
-        const std::size_t limit = body == BodyKind::blob ? maxBlobBytes_ : maxJsonBytes_;
-        if (const std::optional<std::uint64_t> declared = declaredLength(req); declared && *declared > limit)
-            throw tooLarge(limit);
-        if (req.is_multipart_form_data()) throw badRequest("Multipart bodies are not accepted");
-        Request request{req};
-        if (access == Access::signedIn) {
-            const std::string token = request.bearerToken();
-            if (token.empty()) throw HttpError(401, "Not signed in");
-            request.caller = accounts_.authenticate(token);
-            if (!request.caller) throw HttpError(401, "Session expired, please sign in again");
-            who = " user=" + request.caller->userId;
-        }
-        if (state == BodyState::unread) {
-            bool complete = false;
-            state = BodyState::abandoned;
-            try {
-                request.bodyBytes = readBody(*reader, limit, drainCap(), complete);
-            } catch (const HttpError&) {
-                if (complete) state = BodyState::read;
-                throw;
-            }
-            state = BodyState::read;
-        }
-        Reply reply = handler(request);
-        std::shared_ptr<AnswerWriting> writing;
-        std::shared_ptr<const AnswerPieces> pieces;
-        if (reply.write) {
-            writing = std::make_shared<AnswerWriting>(std::move(reply.write));
-            pieces = writing->pieces;
-            std::string_view first;
-            if (pieces->wait(0, first) == AnswerPieces::Wait::failed) std::rethrow_exception(pieces->error());
-            // Most answers are small and done by now: they go as any other.
-            if (pieces->ended() && pieces->bytes() < AnswerCompression::minBytes) {
-                writing.reset();
-                if (const std::exception_ptr error = pieces->error()) std::rethrow_exception(error);
-                reply.body = pieces->joined();
-                pieces.reset();
-            }
-        }
-        res.status = reply.status;
-        for (const auto& [name, value] : reply.headers) res.set_header(name, value);
-        bool gzip = false;
-        if (reply.contentType == "application/json") {
-            res.set_header("Vary", "Accept-Encoding");
-            reply.contentType = AnswerCompression::jsonType;
-            gzip = (pieces || reply.body.size() >= AnswerCompression::minBytes) &&
-                   AnswerCompression::acceptsGzip(req.get_header_value("Accept-Encoding"));
-        }
-        if (gzip && !pieces) pieces = AnswerPieces::whole(std::move(reply.body));
-        if (pieces) {
-            std::function<void(const std::string&)> fault;
-            if (log_) fault = [log = log_, what = std::string(method) + " " + LogText::escaped(req.path)](const std::string& message) {
-                log("fault in " + what + " while sending: " + LogText::escaped(message));
-            };
-            sendPieces(res, std::move(pieces), std::move(writing), gzip, reply.contentType, std::move(fault));
-        } else {
-            // Handed over, not copied.
-            res.body = std::move(reply.body);
-            res.headers.erase("Content-Type");
-            res.set_header("Content-Type", reply.contentType);
-        }
-    } catch (const HttpError& e) {
-        setError(res, e.status(), e.what());
-        for (const auto& [name, value] : e.headers()) res.set_header(name, value);
-    } catch (const std::exception& e) {
-        setError(res, 500, "Server error");
-        if (log_) log_(std::string("fault in ") + method + " " + LogText::escaped(req.path) + ": " + LogText::escaped(e.what()));
+        request.caller = accounts_.authenticate(request.bearerToken());
+    } catch (...) {
+        return replyToFailure(std::current_exception(), route.method, request.head.path);
     }
-    if (state == BodyState::unread) answerThenDiscard(res, *reader, drainCap());
-    // What is left of the body cannot be told from a next request.
-    if (state == BodyState::abandoned) res.set_header("Connection", "close");
-    if (log_) {
-        // Timed to the answer's last byte: the response's releaser runs once it is written,
-        // a streamed answer too. The path only: queries and bodies may carry codes.
-        res.content_provider_resource_releaser_ =
-            [previous = std::move(res.content_provider_resource_releaser_), log = log_,
-             line = std::string(method) + " " + LogText::escaped(req.path) + " " + std::to_string(res.status) + " ",
-             who = std::move(who), started](bool success) {
-                if (previous) previous(success);
-                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-                log(line + std::to_string(ms.count()) + "ms" + who);
-            };
+    if (!request.caller) return Reply::error(401, "Session expired, please sign in again");
+    return std::nullopt;
+}
+
+Reply Routes::run(const Route& route, const Request& request) const
+{
+    try {
+        return route.handler(request);
+    } catch (...) {
+        return replyToFailure(std::current_exception(), route.method, request.head.path);
     }
 }
 
-void Routes::finish()
+Reply Routes::replyToFailure(const std::exception_ptr& error, const std::string& method, const std::string& path) const
 {
-    std::vector<std::regex> known;
-    for (const std::string& pattern : patterns_) known.emplace_back(pattern);
-    server_.set_error_handler(httplib::Server::HandlerWithResponse([known = std::move(known), this](
-                                                                  const httplib::Request& req, httplib::Response& res) {
-        // A route's own answer, also one sent through a content provider (answerThenDiscard).
-        if (!res.body.empty() || res.content_provider_) return httplib::Server::HandlerResponse::Unhandled;
-        if (res.status == 404) {
-            const bool otherMethod =
-                std::any_of(known.begin(), known.end(), [&](const std::regex& r) { return std::regex_match(req.path, r); });
-            if (otherMethod)
-                setError(res, 405, "Method not allowed");
-            else
-                setError(res, 404, "Not found");
-        } else if (res.status == 413) {
-            setError(res, 413, "Request too large (at most " + std::to_string(std::max(maxJsonBytes_, maxBlobBytes_)) +
-                                   " bytes)");
-        } else {
-            setError(res, res.status, res.status >= 500 ? "Server error" : "Bad request");
-        }
-        if (log_) log_(LogText::escaped(req.method) + " " + LogText::escaped(req.path) + " " + std::to_string(res.status));
-        return httplib::Server::HandlerResponse::Handled;
-    }));
+    std::string fault = "unknown";
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpError& e) {
+        Reply reply = Reply::error(e.status(), e.what());
+        for (const auto& header : e.headers()) reply.headers.push_back(header);
+        return reply;
+    } catch (const std::exception& e) {
+        fault = e.what();
+    } catch (...) {
+    }
+    log("fault in " + method + " " + LogText::escaped(path) + ": " + LogText::escaped(fault));
+    return Reply::error(500, "Server error");
 }
 
 } // namespace DevServer

@@ -5,6 +5,7 @@
 #include "model/json_members.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace DevServer {
 
@@ -42,16 +43,16 @@ void CommsChannel::recordsChanged(std::int64_t currentSeq, bool chatChanged)
     });
 }
 
-JsonObject CommsChannel::wait(std::int64_t after, std::int64_t timeoutMillis)
+void CommsChannel::wait(std::int64_t after, std::int64_t timeoutMillis, PollAnswer answer)
 {
     // A cursor beyond the server's own sequence comes from other data: the device must synchronise.
-    const bool changed = room_.waitUntil([&] { return lastChatSeq_ > after || after > currentSeq_; },
-                                         deadline(room_.clock(), timeoutMillis));
-    std::lock_guard lock(room_.mutex());
-    JsonObject answer;
-    answer["changed"] = changed;
-    answer["seq"] = currentSeq_;
-    return answer;
+    room_.await([this, after] { return lastChatSeq_ > after || after > currentSeq_; }, deadline(room_.clock(), timeoutMillis),
+                [this, answer = std::move(answer)](bool changed) {
+                    JsonObject out;
+                    out["changed"] = changed;
+                    out["seq"] = currentSeq_;
+                    answer(std::move(out));
+                });
 }
 
 JsonObject AlarmBoard::raise(JsonObject alarm)
@@ -143,41 +144,45 @@ bool AlarmBoard::stoppedFor(const std::string& id, const std::string& userId) co
     return acks && acks->is_object() && acks->as_object().contains(userId);
 }
 
-JsonObject AlarmBoard::wait(const std::string& userId, std::int64_t after, const std::vector<std::string>& ringing,
-                            std::int64_t timeoutMillis)
+void AlarmBoard::wait(const std::string& userId, std::int64_t after, std::vector<std::string> ringing,
+                     std::int64_t timeoutMillis, PollAnswer answer)
 {
-    std::vector<std::string> stopped;
-    JsonArray changed;
+    struct Found {
+        std::vector<std::string> stopped;
+        JsonArray changed;
+    };
+    auto found = std::make_shared<Found>();
     room_.update([&] { ++listeners_[userId].first; });
-    const auto collect = [&] {
-        stopped.clear();
-        changed.clear();
+    const auto collect = [this, found, userId, after, ringing = std::move(ringing)] {
+        found->stopped.clear();
+        found->changed.clear();
         const std::int64_t from = after > seq_ ? 0 : after;
         for (const auto& [id, alarm] : alarms_) {
             const Json& seq = alarm.at("seq");
             if (!seq.is_int64() || seq.as_int64() <= from || !concerns(alarm, userId)) continue;
             // A device starting afresh hears only of the alarms that still ring for its user.
             if (from == 0 && stoppedFor(id, userId)) continue;
-            changed.push_back(alarm);
+            found->changed.push_back(alarm);
         }
         for (const std::string& id : ringing)
-            if (stoppedFor(id, userId)) stopped.push_back(id);
-        return !changed.empty() || !stopped.empty();
+            if (stoppedFor(id, userId)) found->stopped.push_back(id);
+        return !found->changed.empty() || !found->stopped.empty();
     };
-    room_.waitUntil(collect, deadline(room_.clock(), timeoutMillis));
-    std::lock_guard lock(room_.mutex());
-    auto& listener = listeners_[userId];
-    --listener.first;
-    listener.second = room_.clock().nowMillis();
-    std::sort(changed.begin(), changed.end(),
-              [](const Json& a, const Json& b) { return a.at("seq").as_int64() < b.at("seq").as_int64(); });
-    JsonObject answer;
-    answer["seq"] = seq_;
-    answer["alarms"] = std::move(changed);
-    JsonArray stoppedIds;
-    for (const std::string& id : stopped) stoppedIds.emplace_back(std::string_view(id));
-    answer["stopped"] = std::move(stoppedIds);
-    return answer;
+    room_.await(collect, deadline(room_.clock(), timeoutMillis), [this, found, userId, answer = std::move(answer)](bool) {
+        auto& listener = listeners_[userId];
+        --listener.first;
+        listener.second = room_.clock().nowMillis();
+        JsonArray changed = std::move(found->changed);
+        std::sort(changed.begin(), changed.end(),
+                  [](const Json& a, const Json& b) { return a.at("seq").as_int64() < b.at("seq").as_int64(); });
+        JsonObject out;
+        out["seq"] = seq_;
+        out["alarms"] = std::move(changed);
+        JsonArray stoppedIds;
+        for (const std::string& id : found->stopped) stoppedIds.emplace_back(std::string_view(id));
+        out["stopped"] = std::move(stoppedIds);
+        answer(std::move(out));
+    });
 }
 
 bool CallBoard::reaches(const std::set<std::string>& users, const std::string& userId)
@@ -206,26 +211,26 @@ std::int64_t CallBoard::publish(JsonObject event, const std::vector<std::string>
     return seq;
 }
 
-JsonObject CallBoard::wait(const std::string& userId, std::int64_t after, std::int64_t timeoutMillis)
+void CallBoard::wait(const std::string& userId, std::int64_t after, std::int64_t timeoutMillis, PollAnswer answer)
 {
-    const auto hasEvents = [&] {
+    const auto hasEvents = [this, userId, after] {
         if (after > seq_) return true;
         return std::any_of(events_.begin(), events_.end(),
                            [&](const Event& e) { return e.seq > after && reaches(e.recipients, userId); });
     };
-    room_.waitUntil(hasEvents, deadline(room_.clock(), timeoutMillis));
-    std::lock_guard lock(room_.mutex());
-    JsonObject answer;
-    answer["seq"] = seq_;
-    JsonArray calls;
-    for (const auto& [id, call] : calls_)
-        if (reaches(call.users, userId)) calls.push_back(call.body);
-    answer["calls"] = std::move(calls);
-    JsonArray events;
-    for (const Event& e : events_)
-        if (e.seq > after && reaches(e.recipients, userId)) events.push_back(e.body);
-    answer["events"] = std::move(events);
-    return answer;
+    room_.await(hasEvents, deadline(room_.clock(), timeoutMillis), [this, userId, after, answer = std::move(answer)](bool) {
+        JsonObject out;
+        out["seq"] = seq_;
+        JsonArray calls;
+        for (const auto& [id, call] : calls_)
+            if (reaches(call.users, userId)) calls.push_back(call.body);
+        out["calls"] = std::move(calls);
+        JsonArray events;
+        for (const Event& e : events_)
+            if (e.seq > after && reaches(e.recipients, userId)) events.push_back(e.body);
+        out["events"] = std::move(events);
+        answer(std::move(out));
+    });
 }
 
 } // namespace DevServer

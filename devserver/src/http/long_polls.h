@@ -2,13 +2,15 @@
 
 // The three long polls: chat changes (from record synchronisation), alarms and call events.
 // Each answers at once when something happened after the caller's cursor, else waits in its
-// room until something does or the time limit passes.
+// room until something does or the time limit passes. An answer is given to a callback, from
+// whichever thread ended the wait, under the room's lock: it is to be handed on, not worked on.
 
 #include "http/wait_room.h"
 #include "util/json.h"
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -18,6 +20,9 @@
 namespace DevServer {
 
 constexpr std::int64_t longPollLimitMillis = 25'000;
+
+// Where a long poll's answer goes.
+using PollAnswer = std::function<void(JsonObject)>;
 
 class CommsChannel {
 public:
@@ -30,7 +35,7 @@ public:
     // Called after every committed synchronisation that changed records.
     void recordsChanged(std::int64_t currentSeq, bool chatChanged);
     // {"changed", "seq"}
-    JsonObject wait(std::int64_t after, std::int64_t timeoutMillis);
+    void wait(std::int64_t after, std::int64_t timeoutMillis, PollAnswer answer);
 
     WaitRoom& room() { return room_; }
 
@@ -56,8 +61,8 @@ public:
     std::vector<std::string> listening(std::int64_t sinceMillis);
 
     // {"seq", "alarms", "stopped"}
-    JsonObject wait(const std::string& userId, std::int64_t after, const std::vector<std::string>& ringing,
-                    std::int64_t timeoutMillis);
+    void wait(const std::string& userId, std::int64_t after, std::vector<std::string> ringing, std::int64_t timeoutMillis,
+              PollAnswer answer);
 
     WaitRoom& room() { return room_; }
 
@@ -83,7 +88,7 @@ public:
     std::int64_t publish(JsonObject event, const std::vector<std::string>& recipients);
 
     // {"seq", "calls", "events"}
-    JsonObject wait(const std::string& userId, std::int64_t after, std::int64_t timeoutMillis);
+    void wait(const std::string& userId, std::int64_t after, std::int64_t timeoutMillis, PollAnswer answer);
 
     WaitRoom& room() { return room_; }
 

@@ -1,13 +1,11 @@
 #pragma once
 
-// The request threads of the server. The library's own pool hands each connection to the
-// thread that has waited longest, so over time every one of its threads serves requests and
-// each keeps a stack and a heap arena of its own warm: an idle server grows towards the
-// memory of all of them. This pool starts threads only as connections need them (up to the
-// limit, as every waiting long poll holds one) and gives work to the thread that became free
-// last, so a quiet server keeps using the same few threads and its memory stays flat.
-
-#include <httplib.h>
+// The threads that run the routes' work (the database's, the answers' writing). A pool that
+// hands work to the thread that has waited longest has, over time, every one of its threads
+// keep a stack and a heap arena of its own warm: an idle server grows towards the memory of
+// all of them. This pool starts threads only as work needs them, up to its limit, and gives
+// work to the thread that became free last, so a quiet server keeps using the same few
+// threads and its memory stays flat.
 
 #include <condition_variable>
 #include <cstddef>
@@ -20,16 +18,17 @@
 
 namespace DevServer {
 
-class WorkerPool final : public httplib::TaskQueue {
+class WorkerPool final {
 public:
     explicit WorkerPool(std::size_t limit);
-    ~WorkerPool() override;
+    ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
-    void enqueue(std::function<void()> job) override;
+    // Work beyond the limit waits its turn; after shutdown it is dropped.
+    void enqueue(std::function<void()> job);
     // Runs what is still waiting, then ends every thread.
-    void shutdown() override;
+    void shutdown();
 
     // Threads started so far, and those of them waiting for work.
     std::size_t threads() const;

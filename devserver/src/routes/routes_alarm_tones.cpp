@@ -19,7 +19,6 @@
 
 #include <algorithm>
 
-#include <httplib.h>
 
 namespace DevServer {
 

@@ -23,7 +23,6 @@
 #include <QMessageAuthenticationCode>
 #include <QTimeZone>
 
-#include <httplib.h>
 
 #include <algorithm>
 
