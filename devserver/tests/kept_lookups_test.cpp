@@ -1,19 +1,24 @@
-// What one answer's lookup read of the records serves the next answer while the records stay as
-// they were, and never once they change, nor across readers' rights.
+// What one answer's lookup read of the records serves the next answer, brought up to the rows
+// written since, and never across readers' rights: what it answers is what a reading afresh
+// answers.
 
 #include "http/long_polls.h"
 #include "rules/read_filters.h"
 #include "rules/write_rules.h"
+#include "seeded_demo.h"
 #include "server_fixture.h"
 #include "store/activity_log.h"
 #include "store/record_store.h"
 #include "store/schema.h"
 #include "store/store_lookup.h"
 #include "store/sync_exchange.h"
+#include "sync_device.h"
 
+#include "model/duty.h"
 #include "model/hlc.h"
 #include "model/patch_builder.h"
 #include "model/record_index.h"
+#include "comms/comms.h"
 
 #include <atomic>
 #include <set>
@@ -118,8 +123,8 @@ TEST_F(DevServerKeptLookups, AnswersThatPostNothingGoOnFromTheLastReadingAndJudg
     }
 }
 
-// Any write of a record between two answers, with a new sequence or under the old one, gives
-// the second a fresh reading.
+// A write of a record between two answers, with a new sequence or under the old one, is read
+// into what the first read; a removed row gives the second a fresh reading.
 TEST_F(DevServerKeptLookups, ARecordWrittenBetweenTwoAnswersIsWhatTheSecondReads)
 {
     EXPECT_FALSE(servedTo("u-bert").contains("sheet:1"));
@@ -128,7 +133,7 @@ TEST_F(DevServerKeptLookups, ARecordWrittenBetweenTwoAnswersIsWhatTheSecondReads
         save(db, "crew:2", "crew", {{"baseId", field("b-1")}, {"personId", field("u-bert")}});
     }
     EXPECT_TRUE(servedTo("u-bert").contains("sheet:1")) << "a new crew record under a new sequence";
-    EXPECT_EQ(reused(), 0u);
+    EXPECT_EQ(reused(), 1u);
     {
         auto db = database.lock();
         db.prepare("UPDATE records SET fields = ? WHERE id = ?")
@@ -137,17 +142,18 @@ TEST_F(DevServerKeptLookups, ARecordWrittenBetweenTwoAnswersIsWhatTheSecondReads
             .run();
     }
     EXPECT_FALSE(servedTo("u-bert").contains("sheet:1")) << "a row changed under its old sequence";
-    EXPECT_EQ(reused(), 0u);
+    EXPECT_EQ(reused(), 2u);
     {
         auto db = database.lock();
         RecordStore::remove(db, "crew:1");
     }
     EXPECT_FALSE(servedTo("u-anna").contains("sheet:1")) << "a removed record";
-    EXPECT_EQ(reused(), 0u);
+    EXPECT_EQ(reused(), 2u) << "read afresh";
 }
 
-// An answer that writes reads afresh and serves by its own writes; what it read is not kept.
-TEST_F(DevServerKeptLookups, AnAnswerThatWritesIsJudgedByItsOwnWritesAndKeepsNothing)
+// An answer that writes goes on from the reading kept, serves by its own writes and keeps what
+// it read for the next answer.
+TEST_F(DevServerKeptLookups, AnAnswerThatWritesIsJudgedByItsOwnWritesAndKeepsItsReading)
 {
     EXPECT_FALSE(servedTo("u-bert").contains("sheet:1"));
     EXPECT_FALSE(servedTo("u-bert").contains("sheet:1"));
@@ -162,11 +168,9 @@ TEST_F(DevServerKeptLookups, AnAnswerThatWritesIsJudgedByItsOwnWritesAndKeepsNot
     const JsonObject answer = exchange.run(request, Caller{"u-bert", "s", false});
     ASSERT_EQ(answer.at("acked").as_array().size(), 1u) << JsonText::serializeStd(answer);
     EXPECT_TRUE(idsOf(answer).contains("sheet:1"));
-    EXPECT_EQ(reused(), 1u);
-    EXPECT_TRUE(servedTo("u-bert").contains("sheet:1"));
-    EXPECT_EQ(reused(), 1u) << "the reading kept before the write is dropped";
-    EXPECT_TRUE(servedTo("u-bert").contains("sheet:1"));
     EXPECT_EQ(reused(), 2u);
+    EXPECT_TRUE(servedTo("u-bert").contains("sheet:1"));
+    EXPECT_EQ(reused(), 3u) << "the reading goes on past the write";
 }
 
 // A data set that was restored, or replaced by another, is read afresh though its sequence
@@ -224,6 +228,156 @@ TEST_F(DevServerKeptLookups, ConcurrentAnswersEachSeeOneStateOfTheRecords)
     done = true;
     writer.join();
     EXPECT_EQ(inconsistent, 0);
+}
+
+// What the rules ask of a lookup, as text: the records of a type in order, those an index files
+// under a key, and single records, there or not.
+std::vector<std::string> answersOf(const RecordLookup& lookup)
+{
+    static const RecordIndexSpec& byBase = RecordIndexSpec::field(QStringLiteral("crew"), QStringLiteral("baseId"));
+    std::vector<std::string> out;
+    const auto list = [&](const std::string& what, const QList<const SyncRecord*>& records) {
+        std::string line = what + ":";
+        for (const SyncRecord* record : records) line += " " + JsonText::serializeStd(record->toJson());
+        out.push_back(line);
+    };
+    for (const char* type : {"crew", "sheet"}) list(type, lookup.ofType(QString::fromLatin1(type)));
+    for (const char* base : {"b-1", "b-2"}) list(std::string("crews of ") + base, lookup.indexed(byBase, QString::fromLatin1(base)));
+    for (const char* id : {"u-anna", "sheet:1", "crew:1", "crew:9", "note:1"}) {
+        const SyncRecord* record = lookup.get(QString::fromLatin1(id));
+        out.push_back(std::string(id) + ": " + (record ? JsonText::serializeStd(record->toJson()) : std::string("none")));
+    }
+    return out;
+}
+
+// Each write, read into what was kept, leaves a reading that answers the rules as one made
+// afresh; what the rows cannot tell (a removed row) gives a reading afresh.
+TEST_F(DevServerKeptLookups, AReadingBroughtUpToTheRowsWrittenAnswersAsAFreshOne)
+{
+    KeptLookups kept;
+    {
+        auto db = database.lock();
+        StoreLookup first(db);
+        answersOf(first);
+        kept.keep(db, first.release());
+    }
+    const struct {
+        const char* name;
+        std::function<void(LockedDb&)> write;
+        bool goesOn;
+    } steps[] = {
+        {"a crew record written again", [](LockedDb& db) { save(db, "crew:1", "crew", {{"baseId", field("b-1")}, {"personId", field("u-bert")}}); }, true},
+        {"a row changed under its old sequence",
+         [](LockedDb& db) {
+             db.prepare("UPDATE records SET fields = ? WHERE id = ?")
+                 .bind(1, R"({"baseId":{"v":"b-2","t":"00000lvmtqo00-00000-test"},"personId":{"v":"u-bert","t":"00000lvmtqo00-00000-test"}})")
+                 .bind(2, "crew:1")
+                 .run();
+         },
+         true},
+        {"a new crew record", [](LockedDb& db) { save(db, "crew:2", "crew", {{"baseId", field("b-1")}, {"personId", field("u-anna")}}); }, true},
+        {"one found missing before", [](LockedDb& db) { save(db, "crew:9", "crew", {{"baseId", field("b-2")}}); }, true},
+        {"a record of a type not read whole", [](LockedDb& db) { save(db, "note:1", "note", {{"text", field("hello")}}); }, true},
+        {"a record taking another type", [](LockedDb& db) { save(db, "crew:2", "sheet", {{"baseId", field("b-2")}}); }, true},
+        {"several writes, one record twice",
+         [](LockedDb& db) {
+             save(db, "crew:3", "crew", {{"baseId", field("b-1")}});
+             save(db, "crew:1", "crew", {{"baseId", field("b-1")}, {"personId", field("u-anna")}});
+             save(db, "crew:3", "crew", {{"baseId", field("b-2")}});
+         },
+         true},
+        {"a write rolled back",
+         [](LockedDb& db) {
+             Transaction tx(db);
+             save(db, "crew:1", "crew", {{"baseId", field("b-2")}});
+             save(db, "crew:4", "crew", {{"baseId", field("b-2")}});
+         },
+         true},
+        {"a removed record", [](LockedDb& db) { RecordStore::remove(db, "crew:9"); }, false},
+    };
+    for (const auto& step : steps) {
+        {
+            auto db = database.lock();
+            step.write(db);
+        }
+        auto db = database.lock();
+        const std::uint64_t before = kept.reused();
+        StoreLookup updated(db, kept.take(db));
+        EXPECT_EQ(kept.reused(), before + (step.goesOn ? 1 : 0)) << step.name;
+        const StoreLookup fresh(db);
+        EXPECT_EQ(answersOf(updated), answersOf(fresh)) << step.name;
+        kept.keep(db, updated.release());
+    }
+}
+
+using DevServerKeptDemo = SeededDemoTest;
+
+// A pilot's first synchronisation right after writes that move what the rules decide (a chat
+// message of the base, a duty no longer theirs) goes on from the reading kept, and is served
+// what a reading afresh decides.
+TEST_F(DevServerKeptDemo, AFirstSyncRightAfterWritesServesWhatAFreshReadingDecides)
+{
+    const std::string token = signInByLink("anna.pilot");
+    const QString anna = ids.at("anna.pilot");
+    Device before(*this, token, QStringLiteral("before"));
+    before.syncAll();
+
+    Device writer(*this, token, QStringLiteral("writer"));
+    writer.patch(QStringLiteral("chatMessage"), QStringLiteral("chatMessage:kept-1"),
+                 {{"chatId", toJson(ChatIds::direct(anna, ids.at("marco.pilot")))}, {"kind", "text"}, {"from", toJson(anna)},
+                  {"at", toJson(QString::fromStdString(isoTime(clock.nowMillis())))}, {"text", "The north base is short of fuel"}});
+    const Answer written = writer.sync();
+    ASSERT_EQ(written.status, 200);
+    ASSERT_TRUE(written.json.at("refused").as_array().empty()) << written.body.substr(0, 400);
+    {
+        auto db = server->database().lock();
+        bool moved = false;
+        for (StoredRecord duty : RecordStore::ofType(db, Duty::recordType.toStdString())) {
+            for (auto& member : duty.fields) {
+                if (!member.key().starts_with("crew.") || !member.value().is_object()) continue;
+                JsonObject& crew = member.value().as_object();
+                const Json* seat = crew.if_contains("v");
+                const Json* user = seat && seat->is_object() ? seat->as_object().if_contains("userId") : nullptr;
+                if (user && user->is_string() && user->as_string() == anna.toStdString()) {
+                    crew["v"] = nullptr;
+                    moved = true;
+                }
+            }
+            if (!moved) continue;
+            duty.seq = RecordStore::takeSeq(db);
+            RecordStore::save(db, duty, "u-olga", clock.nowMillis());
+            break;
+        }
+        ASSERT_TRUE(moved) << "a duty with anna among its crew";
+    }
+    const std::uint64_t reused = server->sync().keptLookups().reused();
+    Device after(*this, token, QStringLiteral("after"));
+    after.syncAll();
+    EXPECT_GT(server->sync().keptLookups().reused(), reused) << "the first answer went on from the reading kept";
+
+    std::set<QString> expected;
+    {
+        auto db = server->database().lock();
+        const StoreLookup fresh(db);
+        std::optional<Person> reader;
+        if (const SyncRecord* me = fresh.get(anna)) reader = Person(*me);
+        const ReadFilters& filters = ReadFilters::standard();
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock.nowMillis(), QTimeZone::utc());
+        for (const StoredRecord& stored : RecordStore::changedSince(db, 0, 1'000'000)) {
+            const SyncRecord record = SyncRecord::fromJson(Json(stored.toJson()));
+            if (!filters.decides(record.type) || filters.decide(ReadRequest{record, anna, reader, fresh, now}).served)
+                expected.insert(record.id);
+        }
+    }
+    std::set<QString> served;
+    for (const auto& [id, record] : after.records) served.insert(id);
+    EXPECT_TRUE(served.contains(QStringLiteral("chatMessage:kept-1")));
+    std::vector<QString> missing;
+    std::set_difference(expected.begin(), expected.end(), served.begin(), served.end(), std::back_inserter(missing));
+    std::vector<QString> extra;
+    std::set_difference(served.begin(), served.end(), expected.begin(), expected.end(), std::back_inserter(extra));
+    EXPECT_TRUE(missing.empty()) << missing.size() << " not served, the first " << (missing.empty() ? "" : missing[0].toStdString());
+    EXPECT_TRUE(extra.empty()) << extra.size() << " served beyond the rules, the first " << (extra.empty() ? "" : extra[0].toStdString());
 }
 
 } // namespace KeptLookupsTest

@@ -107,6 +107,18 @@ sqlite3* LockedDb::handle() const { return db_.db_; }
 
 std::uint64_t LockedDb::recordWrites() const { return db_.recordWrites_; }
 
+std::optional<std::vector<std::int64_t>> LockedDb::recordRowsWritten() const
+{
+    if (!db_.writtenRowsWhole_) return std::nullopt;
+    return db_.writtenRows_;
+}
+
+void LockedDb::beginRecordJournal()
+{
+    db_.writtenRows_.clear();
+    db_.writtenRowsWhole_ = true;
+}
+
 Transaction::Transaction(LockedDb& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
 
 Transaction::~Transaction()
@@ -126,6 +138,13 @@ void Transaction::commit()
     done_ = true;
 }
 
+namespace {
+
+// The most rows the journal of written rows notes.
+constexpr std::size_t kJournalRows = 4096;
+
+} // namespace
+
 Database::Database(const std::string& path)
 {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -138,8 +157,17 @@ Database::Database(const std::string& path)
     sqlite3_busy_timeout(db_, 5000);
     sqlite3_update_hook(
         db_,
-        [](void* self, int, const char*, const char* table, sqlite3_int64) {
-            if (std::strcmp(table, "records") == 0) ++static_cast<Database*>(self)->recordWrites_;
+        [](void* self, int operation, const char*, const char* table, sqlite3_int64 row) {
+            if (std::strcmp(table, "records") != 0) return;
+            auto& database = *static_cast<Database*>(self);
+            ++database.recordWrites_;
+            if (!database.writtenRowsWhole_) return;
+            // A deleted row's id is not known from here; past a bulk write, reading the rows
+            // again costs more than reading afresh.
+            if (operation == SQLITE_DELETE || database.writtenRows_.size() >= kJournalRows)
+                database.writtenRowsWhole_ = false;
+            else
+                database.writtenRows_.push_back(row);
         },
         this);
     auto db = lock();

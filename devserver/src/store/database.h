@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace DevServer {
 
@@ -66,6 +67,12 @@ public:
     // How many rows of the records table this connection inserted, changed or deleted since it
     // opened, rolled back ones included: a row written without a new sequence counts too.
     std::uint64_t recordWrites() const;
+    // The rows of the records table inserted or changed through this connection since the
+    // journal began, as written (a row may come more than once, rolled back ones too); none
+    // when a row was deleted meanwhile or more were written than the journal keeps.
+    std::optional<std::vector<std::int64_t>> recordRowsWritten() const;
+    // Begins the journal again, empty.
+    void beginRecordJournal();
 
 private:
     friend class Database;
@@ -104,8 +111,10 @@ private:
     sqlite3* db_ = nullptr;
     std::mutex mutex_;
     std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
-    // Counted by the connection's update hook, which runs with the lock held.
+    // Counted and noted by the connection's update hook, which runs with the lock held.
     std::uint64_t recordWrites_ = 0;
+    std::vector<std::int64_t> writtenRows_;
+    bool writtenRowsWhole_ = true;
 };
 
 } // namespace DevServer

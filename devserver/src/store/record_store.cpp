@@ -146,6 +146,15 @@ std::optional<StoredRecord> load(LockedDb& db, std::string_view id)
     return readRow(stmt, parser);
 }
 
+std::optional<StoredRecord> loadRow(LockedDb& db, std::int64_t row)
+{
+    auto stmt = db.prepare("SELECT id, type, seq, fields, field_seqs FROM records WHERE rowid = ?");
+    stmt.bind(1, row);
+    if (!stmt.step()) return std::nullopt;
+    boost::json::parser parser;
+    return readRow(stmt, parser);
+}
+
 std::vector<StoredRecord> ofType(LockedDb& db, std::string_view type)
 {
     auto stmt = db.prepare("SELECT id, type, seq, fields, field_seqs FROM records WHERE type = ? ORDER BY seq");

@@ -60,6 +60,8 @@ struct StoredRow {
 namespace RecordStore {
 
 std::optional<StoredRecord> load(LockedDb& db, std::string_view id);
+// The record in a row of the records table, by the row's number; none when the row is gone.
+std::optional<StoredRecord> loadRow(LockedDb& db, std::int64_t row);
 // Every record of the type, in sequence order.
 std::vector<StoredRecord> ofType(LockedDb& db, std::string_view type);
 // Inserts or replaces the record; changedBy is the signed-in user whose request changed it.

@@ -2,13 +2,15 @@
 
 // The server's stored records as the core's rule functions read them: a read-only lookup over
 // the database, loading each record once while it lives. Live as long as one check, or hand
-// what it read on to the next lookup over the same records (KeptLookups).
+// what it read on to the next lookup (KeptLookups), which reads again only the rows written
+// since.
 
 #include "model/record_index.h"
 #include "model/record_lookup.h"
 #include "store/database.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <cstdint>
 #include <memory>
@@ -45,37 +47,49 @@ public:
     // lookup must not be asked again.
     std::unique_ptr<Read> release();
 
+    // Reads again the rows written since the connection's journal of them began, and begins it
+    // again: the records given out before stay where they are, with what they hold now. Where
+    // the journal cannot tell what was written, the lookup reads afresh from here on (the
+    // records given out before stay as they were).
+    void catchUp();
+
 private:
     const SyncRecord* keep(std::unique_ptr<SyncRecord> record) const;
 
     LockedDb& db_;
     std::unique_ptr<Read> read_;
+    // Readings left behind by catchUp(), whose records may still be held.
+    std::vector<std::unique_ptr<Read>> retired_;
 };
 
 class StoreLookup::Read {
 public:
+    // Brings what was read up to the records in those rows as they are now; false when that
+    // cannot be done (a row went back to an older sequence).
+    bool readAgain(LockedDb& db, const std::vector<std::int64_t>& rows);
+
     QHash<QString, std::shared_ptr<SyncRecord>> byId;
     QHash<QString, bool> absent;
     QHash<QString, QList<const SyncRecord*>> byType;
+    // The records in the lists of byType.
+    QSet<const SyncRecord*> listed;
     // The lookup reading now, which the indexes ask for the records of a type.
     const StoreLookup* reader = nullptr;
     RecordIndex index{[this](const QString& type) { return reader->ofType(type); }};
 };
 
-// What one read-only answer's lookup read, kept for the next answer that finds the records as
-// they were: every page of a first synchronisation asks the same crews of the same days, and
-// reading every duty and roster again for each page was most of the answer. One is kept, for
-// the records as they are now; a lookup that sees another state starts afresh and its reading
-// replaces the one kept. The reading holds records only: what a reader may see is worked out
-// per answer.
+// What one answer's lookup read, kept for the next answer: every page of a first
+// synchronisation asks the same crews of the same days, and reading every duty and roster
+// again for each answer was most of its cost. One is kept, and brought up to date from the
+// rows written since (the connection's journal of them), so a write costs what it wrote, not
+// a reading afresh; what the journal cannot tell (another connection's writes, a restore, a
+// deleted row, a bulk write) drops it. The reading holds records only: what a reader may see
+// is worked out per answer.
 class KeptLookups {
 public:
-    // The records as they stand: the last sequence, the rows written through this connection
-    // (a raw write changes rows without a new sequence) and through others, the data set and
+    // What the journal of this connection does not see: writes through others, the data set and
     // its restore.
     struct State {
-        std::int64_t seq = 0;
-        std::uint64_t recordWrites = 0;
         std::int64_t dataVersion = 0;
         std::string dataId;
         std::string restoreId;
@@ -88,11 +102,12 @@ public:
     KeptLookups(const KeptLookups&) = delete;
     KeptLookups& operator=(const KeptLookups&) = delete;
 
-    // What was kept for that state, now the caller's alone (none when another state is kept,
-    // which is dropped, or when nothing is). Thread-safe: two answers never share one reading.
-    std::unique_ptr<StoreLookup::Read> take(const State& state);
-    // Keeps the reading of the records in that state, in place of any kept before.
-    void keep(const State& state, std::unique_ptr<StoreLookup::Read> read);
+    // What was kept, brought up to the records as they are, now the caller's alone, with the
+    // journal begun again; none when nothing is kept or it cannot be brought up to date. Called
+    // with the database lock held, as every use of a reading is: two answers never share one.
+    std::unique_ptr<StoreLookup::Read> take(LockedDb& db);
+    // Keeps a reading, brought up to the records as they are, in place of any kept before.
+    void keep(LockedDb& db, std::unique_ptr<StoreLookup::Read> read);
 
     // How often take() found a reading to go on from.
     std::uint64_t reused() const;

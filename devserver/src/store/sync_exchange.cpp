@@ -252,13 +252,9 @@ void SyncExchange::answer(const JsonObject& request, const Caller& caller, Answe
         loadClock(db);
 
         const QString userId = toQString(caller.userId);
-        // The rules read the records as they were before this post, the writer's own included.
-        // An answer that posts nothing goes on from what the last such answer read of the same
-        // records; one that writes reads afresh, so that its own writes are what it serves.
-        const bool postsNothing = patches.empty();
-        const std::optional<KeptLookups::State> readState =
-            postsNothing ? std::optional(KeptLookups::stateOf(db)) : std::nullopt;
-        StoreLookup lookup(db, readState ? keptLookups_->take(*readState) : nullptr);
+        // The rules read the records as the last answer read them, brought up to the rows
+        // written since, and each patch applied; the writer is the person as before this post.
+        StoreLookup lookup(db, keptLookups_->take(db));
         std::optional<Person> writer;
         if (const SyncRecord* me = lookup.get(userId); me && me->type == Person::recordType && !me->isDeleted())
             writer = Person(*me);
@@ -314,6 +310,8 @@ void SyncExchange::answer(const JsonObject& request, const Caller& caller, Answe
                 const std::size_t restampedBefore = restamped.size();
                 apply(db, patch, std::move(stored), caller, now, restamped, chatChanged);
                 if (restamped.size() > restampedBefore) outcome["restamped"] = restamped.back();
+                // The patches after it are judged with what it wrote.
+                lookup.catchUp();
             }
             if (memorable) {
                 outcome["acked"] = true;
@@ -373,7 +371,7 @@ void SyncExchange::answer(const JsonObject& request, const Caller& caller, Answe
         dataId = readMeta(db, "dataId").value_or("");
         restoreId = readMeta(db, "restoreId").value_or("");
         tx.commit();
-        if (readState && KeptLookups::stateOf(db) == *readState) keptLookups_->keep(*readState, lookup.release());
+        keptLookups_->keep(db, lookup.release());
     }
 
     if (current != seqBefore) comms_.recordsChanged(current, chatChanged);

@@ -81,7 +81,7 @@ public:
     void saveStamps(LockedDb& db) { saveClock(db); }
     // Where the server's own mail goes (the operation-centre reports); none sends nothing.
     void setMail(MailOutbox* mail) { mail_ = mail; }
-    // What answers that post nothing read of the records, kept for the next such answer.
+    // What answers read of the records, kept for the next answer.
     const KeptLookups& keptLookups() const { return *keptLookups_; }
 
 private:
