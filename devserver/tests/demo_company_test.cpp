@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QUrl>
@@ -478,6 +479,24 @@ TEST_F(DevServerDemoCompany, TheHangarsScanIsReadyToConfirmAndTheQuartersToBuild
 
 // A seed late in the evening, when the day's shifts are over and no crew may take a mission:
 // the company is still written, without the day's open mission.
+// Flights go to everybody, patient data only to the mission's base: no recorded flight's note
+// names what a mission's patient had.
+TEST_F(DevServerDemoCompany, NoFlightNoteCarriesAMissionsPatientData)
+{
+    QSet<QString> types;
+    for (const SyncRecord& message : recordsOfType(*server, "chatMessage"))
+        if (const std::optional<CocMission> mission = ChatMessage(message).mission(); mission && !mission->type.isEmpty())
+            types.insert(mission->type);
+    ASSERT_FALSE(types.isEmpty());
+    int flights = 0;
+    for (const SyncRecord& flight : recordsOfType(*server, "flightLog")) {
+        const QString note = flight.str(u"note").value_or(QString());
+        ++flights;
+        for (const QString& type : types) EXPECT_FALSE(note.contains(type)) << flight.id.toStdString() << ": " << note.toStdString();
+    }
+    EXPECT_GT(flights, 0);
+}
+
 TEST(DevServerDemoEvening, SeedsWhenTheDayShiftsAreOver)
 {
     QTemporaryDir dir;

@@ -166,15 +166,18 @@ TEST_F(DevServerDemoRosters, HoldOwnHoursOnAShift)
 
 }
 
-// The travel desk has a proposal to answer; a trip's booking runs between its bases and its
-// other costs count in the totals.
-TEST_F(DevServerDemoRosters, GiveTheTravelDeskItsWorkAndTheTripsTheirCosts)
+// The office has a proposal to answer, and the person of role "other" no part in travel; a
+// trip's booking runs between its bases and its other costs count in the totals.
+TEST_F(DevServerDemoRosters, GiveTheOfficeItsTravelWorkAndTheTripsTheirCosts)
 {
     const std::unique_ptr<MemoryLookup> lookup = everything(*server);
-    const std::optional<Person> desk = Lookups::person(*lookup, demoUser("otto.other"));
-    ASSERT_TRUE(desk);
-    EXPECT_TRUE(PersonTravel::isTravelDesk(*desk));
-    EXPECT_TRUE(TravelLookups::travelAttention(*lookup, *desk, 0));
+    const std::optional<Person> office = Lookups::person(*lookup, demoUser("olga.office"));
+    ASSERT_TRUE(office);
+    EXPECT_TRUE(PersonTravel::canManageTravel(*office));
+    EXPECT_TRUE(TravelLookups::travelAttention(*lookup, *office, 0));
+    const std::optional<Person> otto = Lookups::person(*lookup, demoUser("otto.other"));
+    ASSERT_TRUE(otto);
+    EXPECT_FALSE(PersonTravel::canManageTravel(*otto));
     const std::optional<Trip> trip = TravelLookups::trip(*lookup, QStringLiteral("trip:") + Demo::demoId("trip-jonas-north"));
     ASSERT_TRUE(trip);
     EXPECT_DOUBLE_EQ(trip->otherCost(), 46.8 + 12.4);

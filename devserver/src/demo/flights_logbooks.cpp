@@ -149,7 +149,9 @@ std::optional<Flown> fly(Context& demo, const Sortie& sortie, int thin)
     for (std::size_t i = 0; i < legs.size(); ++i) {
         const QString logId = FlightLog::newId(demoId(("rec:" + sortie.mission.id() + ":" + QString::number(i)).toStdString()));
         FieldChanges fields = thinned(SampleFlights::recordingFields(legs[i], heli, {.person = *captainId, .number = 0, .firstFlight = first && i == 0}, sites), thin);
-        fields.set("note", QStringLiteral("%1 · %2").arg(mission->type, legs[i].name));
+        // Flights go to everybody: the note names the mission by its reference, never by what
+        // the patient had.
+        fields.set("note", QStringLiteral("Mission %1 · %2").arg(mission->reference, legs[i].name));
         desk.patch(FlightLog::recordType, logId, fields);
         if (second) {
             FieldChanges other = thinned(SampleFlights::recordingFields(legs[i], heli, {.person = *tcm, .number = 1}, sites), thin);

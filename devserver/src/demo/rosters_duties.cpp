@@ -619,8 +619,6 @@ void writeLabelsAndEvents(Context& demo)
 void writeTravel(Context& demo)
 {
     const Author office = demo.as("olga.office");
-    // Lakeside's office hand books the crews' travel.
-    office.put(Person::recordType, demo.userId("otto.other"), {{"travelDesk", true}});
     const struct {
         const char* key;
         const char* name;
