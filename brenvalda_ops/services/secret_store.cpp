@@ -6,6 +6,7 @@
 
 #ifdef BRENVALDA_HAVE_DBUS
 #include <QDBusConnection>
+#include <QDBusVariant>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -43,13 +44,37 @@ QDBusMessage defaultCollectionCall()
     return call;
 }
 
+// Whether the collection is locked: asking it for a secret then has the keyring put up its
+// unlock dialog over every program.
+QDBusMessage lockedCall(const QString& collection)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"), collection,
+                                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    call << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+    return call;
+}
+
+// The default collection's path: empty where the answer names none that could be asked further.
 // "/" names no collection: the first write would have the keyring ask for a new one. Any
 // other answer, an error included (no Secret Service), leaves the keychain library to it.
-QString refusalOf(const QDBusMessage& reply)
+struct AliasAnswer {
+    QString refusal;
+    QString collection;
+};
+
+AliasAnswer aliasAnswerOf(const QDBusMessage& reply)
 {
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
-    const QDBusObjectPath path = qvariant_cast<QDBusObjectPath>(reply.arguments().front());
-    return path.path() == QLatin1String("/") ? SecretTexts::noDefaultKeyring : QString();
+    const QString path = qvariant_cast<QDBusObjectPath>(reply.arguments().front()).path();
+    if (path == QLatin1String("/")) return {SecretTexts::noDefaultKeyring, {}};
+    return {{}, path};
+}
+
+QString refusalOfLocked(const QDBusMessage& reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    const QVariant value = qvariant_cast<QDBusVariant>(reply.arguments().front()).variant();
+    return value.typeId() == QMetaType::Bool && value.toBool() ? SecretTexts::lockedKeyring : QString();
 }
 
 constexpr int kAskMillis = 5000;
@@ -114,7 +139,9 @@ QString keychainWouldAskForAKeyring(const QString& busAddress)
     if (!usesSecretService()) return {};
     std::optional<QDBusConnection> bus = secretServiceBus(busAddress);
     if (!bus) return {};
-    return refusalOf(bus->call(defaultCollectionCall(), QDBus::Block, kAskMillis));
+    const AliasAnswer alias = aliasAnswerOf(bus->call(defaultCollectionCall(), QDBus::Block, kAskMillis));
+    if (alias.collection.isEmpty()) return alias.refusal;
+    return refusalOfLocked(bus->call(lockedCall(alias.collection), QDBus::Block, kAskMillis));
 #else
     Q_UNUSED(busAddress);
     return {};
@@ -129,7 +156,11 @@ QCoro::Task<QString> askIfKeychainWouldAskForAKeyring(QString busAddress)
     if (!bus) co_return QString();
     auto watcher = std::make_unique<QDBusPendingCallWatcher>(bus->asyncCall(defaultCollectionCall(), kAskMillis));
     if (!watcher->isFinished()) co_await nextSignal(watcher.get(), &QDBusPendingCallWatcher::finished);
-    co_return refusalOf(watcher->reply());
+    const AliasAnswer alias = aliasAnswerOf(watcher->reply());
+    if (alias.collection.isEmpty()) co_return alias.refusal;
+    auto locked = std::make_unique<QDBusPendingCallWatcher>(bus->asyncCall(lockedCall(alias.collection), kAskMillis));
+    if (!locked->isFinished()) co_await nextSignal(locked.get(), &QDBusPendingCallWatcher::finished);
+    co_return refusalOfLocked(locked->reply());
 #else
     Q_UNUSED(busAddress);
     co_return QString();
@@ -138,7 +169,7 @@ QCoro::Task<QString> askIfKeychainWouldAskForAKeyring(QString busAddress)
 
 QCoro::Task<SecretResult> MemorySecretStore::read(QString key)
 {
-    if (!available_) co_return SecretResult{SecretResult::Status::unavailable, std::nullopt, QStringLiteral("none")};
+    if (!available_) co_return SecretResult{SecretResult::Status::unavailable, std::nullopt, reason_};
     const auto found = secrets_.constFind(key);
     if (found == secrets_.cend()) co_return SecretResult{SecretResult::Status::notFound, std::nullopt, {}};
     co_return SecretResult{SecretResult::Status::ok, *found, {}};
@@ -146,14 +177,14 @@ QCoro::Task<SecretResult> MemorySecretStore::read(QString key)
 
 QCoro::Task<SecretResult> MemorySecretStore::write(QString key, QString secret)
 {
-    if (!available_) co_return SecretResult{SecretResult::Status::unavailable, std::nullopt, QStringLiteral("none")};
+    if (!available_) co_return SecretResult{SecretResult::Status::unavailable, std::nullopt, reason_};
     secrets_.insert(key, secret);
     co_return SecretResult{};
 }
 
 QCoro::Task<SecretResult> MemorySecretStore::remove(QString key)
 {
-    if (!available_) co_return SecretResult{SecretResult::Status::unavailable, std::nullopt, QStringLiteral("none")};
+    if (!available_) co_return SecretResult{SecretResult::Status::unavailable, std::nullopt, reason_};
     const bool had = secrets_.remove(key) > 0;
     co_return SecretResult{had ? SecretResult::Status::ok : SecretResult::Status::notFound, std::nullopt, {}};
 }

@@ -39,30 +39,36 @@ public:
     QCoro::Task<SecretResult> write(QString key, QString secret) override;
     QCoro::Task<SecretResult> remove(QString key) override;
 
-    // false: behaves like a device without protected storage.
-    void setAvailable(bool available) { available_ = available; }
+    // false: behaves like a device without protected storage, which gives the reason.
+    void setAvailable(bool available, QString reason = {})
+    {
+        available_ = available;
+        reason_ = std::move(reason);
+    }
     const QHash<QString, QString>& secrets() const { return secrets_; }
 
 private:
     bool available_ = true;
+    QString reason_;
     QHash<QString, QString> secrets_;
 };
 
 namespace SecretTexts {
 inline const QString noDefaultKeyring =
     QStringLiteral("The keyring of this computer has no default collection to keep the sign-in in");
+inline const QString lockedKeyring = QStringLiteral("The keyring of this computer is locked");
 } // namespace SecretTexts
 
-// Whether asking the system keychain would make it ask the person to create a keyring: a
-// desktop whose Secret Service has no default collection opens a "new keyring" dialog over
-// every program at the first secret written. The reason when it would, empty when not (or
-// when it cannot tell). busAddress: the D-Bus bus of the Secret Service, the session bus when
+// Whether asking the system keychain would make it ask the person something: a desktop whose
+// Secret Service has no default collection opens a "new keyring" dialog over every program at
+// the first secret written, and a locked one its unlock dialog at the first secret asked for.
+// The reason when it would, empty when not (or when it cannot tell). busAddress: the D-Bus bus of the Secret Service, the session bus when
 // empty. The first form waits for the answer; the second does not block the event loop.
 QString keychainWouldAskForAKeyring(const QString& busAddress = {});
 QCoro::Task<QString> askIfKeychainWouldAskForAKeyring(QString busAddress = {});
 
 // The system keychain (Windows Credential Manager, macOS Keychain, Secret Service). Where the
-// keychain would first ask the person to create a keyring, nothing is asked of it: secrets are
+// keychain would first ask the person to create or unlock a keyring, nothing is asked of it: secrets are
 // unavailable, and the sign-in is not kept past the program's run.
 class KeychainSecretStore final : public SecretStore {
 public:

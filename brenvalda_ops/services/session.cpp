@@ -58,7 +58,20 @@ void requireSecure(const QString& server)
     if (!ApiClient::isSecureUrl(QUrl(server))) throw ApiException(0, SessionTexts::insecureServer);
 }
 
+// The notice of a protected storage that did not keep or give the sign-in, with its reason.
+QString storageNoticeOf(const SecretResult& result)
+{
+    return result.error.trimmed().isEmpty() ? SessionTexts::noStorage : SessionTexts::notKept(result.error.trimmed());
+}
+
 } // namespace
+
+QString SessionTexts::notKept(const QString& reason)
+{
+    QString text = reason;
+    while (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    return text + QStringLiteral(": the sign-in is kept only until the program closes.");
+}
 
 Session::Session(Repo& repo, SessionOptions options, QObject* parent)
     : QObject(parent), repo_(repo), options_(std::move(options))
@@ -114,7 +127,7 @@ QCoro::Task<> Session::restore()
     if (read.ok() && read.value && repo_.userId()) {
         token_ = sessionTokenFor(*read.value, *repo_.userId());
     } else if (read.status == SecretResult::Status::unavailable || read.status == SecretResult::Status::failed) {
-        storageNotice_ = SessionTexts::noStorage;
+        storageNotice_ = storageNoticeOf(read);
     }
     rebuild();
     Q_EMIT changed();
@@ -224,7 +237,7 @@ QCoro::Task<> Session::completeSignIn(QString server, JsonObject answer, bool le
     const SecretResult stored = co_await secrets->write(tokenKey(), sessionEntry(userId, token));
     if (!*alive) co_return;
     if (!stored.ok()) {
-        storageNotice_ = SessionTexts::noStorage;
+        storageNotice_ = storageNoticeOf(stored);
         Q_EMIT changed();
     }
 }

@@ -151,6 +151,8 @@ private:
 namespace SessionTexts {
 inline const QString noStorage = QStringLiteral(
     "This device has no protected storage for the sign-in: it is kept only until the program closes.");
+// Why the protected storage did not keep the sign-in, where it says why.
+QString notKept(const QString& reason);
 inline const QString enterServer = QStringLiteral("Enter the server address");
 inline const QString badLink = QStringLiteral("This is not a sign-in link");
 inline const QString badAnswer = QStringLiteral("The server's answer could not be read");

@@ -213,6 +213,13 @@ TEST_F(SessionTest, WithoutProtectedStorageTheTokenStaysInMemoryAndTheUserIsTold
     EXPECT_FALSE(again->token()) << "nothing was kept anywhere";
     EXPECT_FALSE(again->isSignedIn());
     EXPECT_EQ(again->storageNotice(), SessionTexts::noStorage);
+
+    // Where the storage says why it kept nothing (a locked keyring), the notice says that.
+    secrets.setAvailable(false, SecretTexts::lockedKeyring);
+    auto locked = makeSession(*repo);
+    signInAnna(*locked);
+    EXPECT_EQ(locked->storageNotice(),
+              "The keyring of this computer is locked: the sign-in is kept only until the program closes.");
 }
 
 TEST_F(SessionTest, RefusedSignInsChangeNothing)

@@ -360,6 +360,16 @@ protected:
         ASSERT_TRUE(settle()) << "the first synchronisation did not end";
     }
 
+    // The program as the host starts it with a sign-in link, on a store of its own (another
+    // device); nothing is waited for.
+    void openProgramWithLink(const DevServer::DemoUser& user, const QString& link, int width = 1280, int height = 800)
+    {
+        closeProgram();
+        person_ = user;
+        programFolder_ = makeTestDir();
+        startProgram({link}, width, height);
+    }
+
     // The program closes (its window and services go, as when the person quits) and opens again
     // on the same store and keychain: the sign-in is read back.
     void restartProgram()

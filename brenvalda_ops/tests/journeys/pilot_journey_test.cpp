@@ -499,4 +499,30 @@ TEST_P(PilotJourney, HerMonthOnTheRosterBesideHerPay)
     beforeLastStep();
 }
 
+// Anna opens the link she already used on her other computer: the sign-in page says why it did
+// not sign her in (the link is spent, or the server cannot be reached), with the server filled
+// in; a new link pasted there signs her in.
+TEST_P(PilotJourney, ASpentSignInLinkIsExplainedOnTheSignInPage)
+{
+    const DevServer::DemoUser anna = company("anna.pilot");
+    const QString spent = server->signInLink(anna.userId);
+    openProgramWithLink(anna, spent);
+    ASSERT_TRUE(waitFor([this] { return root() && root()->shell() != nullptr; }, 15'000)) << "the first link did not sign in";
+
+    if (offline()) serverAway();
+    openProgramWithLink(anna, spent);
+    ASSERT_TRUE(waitFor([this] { return root() && root()->login() && root()->login()->problem()->isVisible(); }, 15'000))
+        << "the sign-in page does not say why";
+    LoginScreen* login = root()->login();
+    screenshot(QStringLiteral("pilot-spent-link"));
+    if (!offline()) EXPECT_EQ(login->problem()->text(), QStringLiteral("This sign-in link is no longer valid"));
+    else EXPECT_FALSE(login->problem()->text().isEmpty());
+    EXPECT_EQ(login->serverField()->text(), server->address()) << "the link's server, to ask for a new link";
+
+    if (offline()) serverBack();
+    // Typed (or pasted) and Enter: the page signs her in.
+    type(QStringLiteral("signin-link"), server->signInLink(anna.userId));
+    ASSERT_TRUE(waitFor([this] { return root() && root()->shell() != nullptr; }, 15'000)) << "the new link did not sign in";
+}
+
 INSTANTIATE_TEST_SUITE_P(Journeys, PilotJourney, ::testing::Values(JourneyMode::online, JourneyMode::offline), modeName);

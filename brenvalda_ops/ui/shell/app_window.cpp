@@ -6,6 +6,7 @@
 #include "services/offline_maps/map_pack.h"
 #include "services/platform/plugin_registry.h"
 #include "services/repo.h"
+#include "services/session.h"
 #include "services/store_state.h"
 #include "services/sync_service.h"
 #include "pcsc_reader.h"
@@ -174,6 +175,12 @@ RootApp* install(QMainWindow* window, PluginRegistry* plugins, AppServices* serv
     // The services go with the window, after its widgets (a screen may still write to the
     // store while it closes).
     QObject::connect(window, &QObject::destroyed, [services] { delete services; });
+    // A start's sign-in link that failed (used, expired) is explained on the sign-in page.
+    QObject::connect(services, &AppServices::started, root, [root, services, arguments] {
+        if (services->startNotice().isEmpty()) return;
+        const std::optional<SignInLink> link = Session::signInLinkIn(arguments);
+        root->showSignInProblem(services->startNotice(), link ? link->server : QString());
+    });
     services->start(arguments);
     return root;
 }

@@ -103,6 +103,20 @@ void LoginScreen::addHeading(QFrame* card, QVBoxLayout* column)
     column->addWidget(notice_);
     showNotice();
     connect(&session_, &Session::changed, this, &LoginScreen::showNotice);
+    problem_ = new QLabel(card);
+    problem_->setObjectName(QStringLiteral("login-problem"));
+    problem_->setWordWrap(true);
+    problem_->setProperty("error", true);
+    problem_->hide();
+    column->addWidget(problem_);
+    if (!options_.problem.isEmpty()) showProblem(options_.problem);
+}
+
+void LoginScreen::showProblem(const QString& text, const QString& server)
+{
+    problem_->setText(text);
+    problem_->setVisible(!text.isEmpty());
+    if (server_->text().trimmed().isEmpty() && !server.isEmpty()) server_->setText(server);
 }
 
 void LoginScreen::addPasswordForm(QFrame* card, QVBoxLayout* column)
@@ -202,6 +216,7 @@ void LoginScreen::showNotice()
 
 void LoginScreen::setBusy(bool busy)
 {
+    if (busy) problem_->hide();
     if (busy && !busy_) {
         QWidget* focused = QApplication::focusWidget();
         focusBeforeBusy_ = focused && isAncestorOf(focused) ? focused : nullptr;

@@ -52,6 +52,8 @@ struct LoginOptions {
     // A camera to scan a QR code with; without one "Scan QR code" reads a picture of the code.
     bool cameraAvailable = false;
     QString initialServer{};
+    // Why a sign-in the person did not start here failed (the link the program was started with).
+    QString problem{};
 };
 
 class LoginScreen : public QWidget {
@@ -69,6 +71,10 @@ public:
     QPushButton* emailButton() const { return email_; }
     QPushButton* qrButton() const { return qr_; }
     QLabel* notice() const { return notice_; }
+    // Says, until the next sign-in is tried, why one begun elsewhere failed; fills in its server
+    // when none is typed, so that a new link can be asked for at once.
+    void showProblem(const QString& text, const QString& server = {});
+    QLabel* problem() const { return problem_; }
     // Shown after the second refused password in a row.
     QLabel* passwordHint() const { return passwordHint_; }
 
@@ -112,6 +118,7 @@ private:
     QPushButton* email_;
     QPushButton* qr_ = nullptr;
     QLabel* notice_ = nullptr;
+    QLabel* problem_ = nullptr;
     QLabel* passwordHint_ = nullptr;
     // Where the keyboard was when a request started: disabling the form moves the focus on.
     QPointer<QWidget> focusBeforeBusy_;

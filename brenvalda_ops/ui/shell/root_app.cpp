@@ -92,6 +92,14 @@ void RootApp::sessionChanged()
     rebuild();
 }
 
+void RootApp::showSignInProblem(const QString& text, const QString& server)
+{
+    if (session_.isSignedIn()) return;
+    options_.login.problem = text;
+    if (options_.login.initialServer.isEmpty()) options_.login.initialServer = server;
+    if (login_) login_->showProblem(text, server);
+}
+
 void RootApp::rebuild()
 {
     built_ = true;
@@ -121,6 +129,7 @@ void RootApp::rebuild()
         login_ = new LoginScreen(session_, std::move(login));
         show(login_);
     } else {
+        options_.login.problem.clear();
         // Built from the outside in: under the application's style sheet, a widget given a new
         // parent restyles its whole tree, so the shell is made in its place, not moved there.
         // Pages opened "as a new page" (the sign-in again, details) cover the shell.

@@ -55,6 +55,9 @@ public:
 
     bool showsLogin() const { return login_ != nullptr; }
     LoginScreen* login() const { return login_; }
+    // Why the sign-in the program was started with failed: said on the sign-in page until
+    // someone signs in.
+    void showSignInProblem(const QString& text, const QString& server);
     Shell::ShellView* shell() const { return shell_; }
     QWidget* page() const { return page_; }
     ReconnectBanner* reconnectBanner() const { return banner_; }
