@@ -7,15 +7,14 @@
 #include "planning/fpl.h"
 #include "ui/base/scans/native_colmap.h"
 #include "ui/shell/app_window.h"
+#include "ui/shell/store_problem_page.h"
 #include "ui/widgets/app_fonts.h"
 #include "ui/widgets/brand_image.h"
 #include "ui/widgets/image_cache.h"
 
-#include <QLabel>
 #include <QMainWindow>
 #include <QSettings>
 #include <QStringList>
-#include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
@@ -30,18 +29,66 @@ QStringList argumentList(int argc, const char* const* argv)
     return out;
 }
 
+// What a start needs of the host, kept by value: the host's context lives only for its call.
+struct StartContext {
+    QMainWindow* window;
+    PluginRegistry* plugins;
+    QStringList arguments;
+};
+
+int startApplication(const StartContext& start);
+
 // Shown instead of the application when the local database cannot be opened; the file is
-// left as it is.
-QWidget* storeProblemPage(QWidget* parent, const QString& message)
+// left as it is unless the person sets it aside, which starts the program again.
+QWidget* storeProblemPage(const StartContext& start, const StoreError& error)
 {
-    auto* page = new QWidget(parent);
-    page->setObjectName(QStringLiteral("app-store-problem"));
-    auto* layout = new QVBoxLayout(page);
-    auto* text = new QLabel(message, page);
-    text->setWordWrap(true);
-    text->setAlignment(Qt::AlignCenter);
-    layout->addWidget(text);
-    return page;
+    QMainWindow* window = start.window;
+    return new StoreProblemPage(error,
+                                {.setAside = [start, path = error.path()]() -> QString {
+                                     try {
+                                         StoreFile::setAside(path);
+                                     } catch (const StoreError& e) {
+                                         return e.message();
+                                     }
+                                     // After the click: the new start replaces this page.
+                                     QMetaObject::invokeMethod(start.window, [start] { startApplication(start); },
+                                                               Qt::QueuedConnection);
+                                     return {};
+                                 },
+                                 .quit = [window] { window->close(); }},
+                                window);
+}
+
+int startApplication(const StartContext& start)
+{
+    AppServices* services = nullptr;
+    try {
+        services = new AppServices(AppServicesOptions{.whileStoreLoads = AppWindow::prepareWhileStoreLoads});
+    } catch (const StoreError& e) {
+        if (e.kind() == StoreError::Kind::InUse) {
+            // One program per store: the running one comes forward and this start ends.
+            if (StoreLock::askHolderToRaise(e.path()))
+                qInfo("Brenvalda Ops is already running: its window was brought to the front.");
+            else
+                qWarning("%s It did not come forward: look for its window, or end it and start again.",
+                         qUtf8Printable(e.message()));
+            return kAppAlreadyRunning;
+        }
+        start.window->setCentralWidget(storeProblemPage(start, e));
+        return 0;
+    }
+    // The photogrammetry program's download: where it is looked up, and the one archive (with
+    // its digest) an administrator allows to be installed.
+    {
+        const QSettings settings;
+        ColmapReleaseSource colmap;
+        colmap.api = settings.value(QStringLiteral("scans/colmapReleaseApi"), colmap.api).toString();
+        colmap.asset = settings.value(QStringLiteral("scans/colmapAsset")).toString();
+        colmap.sha256 = settings.value(QStringLiteral("scans/colmapSha256")).toString();
+        NativeColmap::setReleaseSource(services->repo(), colmap);
+    }
+    AppWindow::install(start.window, start.plugins, services, start.arguments);
+    return 0;
 }
 
 } // namespace
@@ -64,32 +111,5 @@ int runApplication(HostContext* host, int argc, const char* const* argv)
             BrandImage::ready();
         }
     } readsOverAtEnd;
-    AppServices* services = nullptr;
-    try {
-        services = new AppServices(AppServicesOptions{.whileStoreLoads = AppWindow::prepareWhileStoreLoads});
-    } catch (const StoreError& e) {
-        if (e.kind() == StoreError::Kind::InUse) {
-            // One program per store: the running one comes forward and this start ends.
-            if (StoreLock::askHolderToRaise(e.path()))
-                qInfo("Brenvalda Ops is already running: its window was brought to the front.");
-            else
-                qWarning("%s It did not come forward: look for its window, or end it and start again.",
-                         qUtf8Printable(e.message()));
-            return kAppAlreadyRunning;
-        }
-        host->window->setCentralWidget(storeProblemPage(host->window, e.message()));
-        return 0;
-    }
-    // The photogrammetry program's download: where it is looked up, and the one archive (with
-    // its digest) an administrator allows to be installed.
-    {
-        const QSettings settings;
-        ColmapReleaseSource colmap;
-        colmap.api = settings.value(QStringLiteral("scans/colmapReleaseApi"), colmap.api).toString();
-        colmap.asset = settings.value(QStringLiteral("scans/colmapAsset")).toString();
-        colmap.sha256 = settings.value(QStringLiteral("scans/colmapSha256")).toString();
-        NativeColmap::setReleaseSource(services->repo(), colmap);
-    }
-    AppWindow::install(host->window, host->plugins, services, arguments);
-    return 0;
+    return startApplication({host->window, host->plugins, arguments});
 }

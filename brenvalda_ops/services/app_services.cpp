@@ -170,6 +170,8 @@ QCoro::Task<> AppServices::start(QStringList arguments)
     }
     sync_->start();
     prefetchTimer_->start(prefetchDelayMillis);
+    // Beside the first screen's work: damage where opening does not read.
+    repo_->checkFile();
     Q_EMIT started();
 }
 

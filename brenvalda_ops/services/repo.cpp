@@ -407,6 +407,57 @@ void Repo::setAsideUnreadable(Sqlite::Database& db)
     }
 }
 
+void Repo::checkFile()
+{
+    if (fileChecked_) return;
+    fileChecked_ = true;
+    QPointer<Repo> self(this);
+    [](QPointer<Repo> self, QString path) -> QCoro::Task<> {
+        // Named first: GCC 12 destroys a temporary inside a co_await operand twice.
+        QFuture<QStringList> check = QtConcurrent::run(WorkThreads::pool(), [path] { return StoreFile::problems(path); });
+        const QStringList found = co_await check;
+        if (!self || found.isEmpty()) co_return;
+        self->fileProblems_ = found;
+        self->changedBeside();
+    }(self, path_);
+}
+
+QString Repo::damageNotice() const
+{
+    if (fileProblems_.isEmpty()) return {};
+    return QStringLiteral("The local database %1 is damaged (%2). Everything it held was read at start and is in use; "
+                          "keep the intact records in a new file before more is written to it.")
+        .arg(path_, fileProblems_.front());
+}
+
+QCoro::Task<QString> Repo::keepIntactRecords()
+{
+    QPointer<Repo> self(this);
+    // The new file starts without field rows: each record goes whole.
+    recordFieldRows_.clear();
+    outboxFieldRows_.clear();
+    StoreChange rows;
+    rows.reserve(static_cast<std::size_t>(byId_.size() + outbox_.size() + meta_.size() + blobQueue_.size()) + 1);
+    for (const SyncRecord* record : byId_) putRecord(rows, *record);
+    for (const auto& [order, id] : outboxOrder_)
+        if (const auto entry = outbox_.constFind(id); entry != outbox_.constEnd()) putOutbox(rows, entry->record);
+    for (auto it = meta_.constBegin(); it != meta_.constEnd(); ++it)
+        if (it.key() != QLatin1String(RecordsCopy::kMetaKey)) rows.push_back(StoreOp::PutMeta{it.key(), jsonBytes(it.value())});
+    rows.push_back(putClock());
+    for (const auto& [order, blob] : blobQueue_) rows.push_back(StoreOp::QueueBlob{blob.id, blob.contentType});
+
+    const QString kept = StoreFile::damagedCopyPath(path_);
+    const QString path = path_;
+    QFuture<QString> swapped = writer_->replaceFile(path, kept, std::move(rows));
+    const QString failure = co_await swapped;
+    if (!failure.isEmpty()) throw StoreError(StoreError::Kind::WriteFailed, path, failure);
+    if (self) {
+        self->fileProblems_.clear();
+        self->changedBeside();
+    }
+    co_return kept;
+}
+
 QString Repo::keptAsideNotice() const
 {
     if (unreadable_.empty()) return {};

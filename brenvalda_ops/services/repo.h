@@ -147,6 +147,19 @@ public:
     int keptAsideCount() const { return static_cast<int>(unreadable_.size()); }
     QString keptAsideNotice() const;
 
+    // The file's quick check, once, on a worker beside the program's work: opening reads the
+    // records, never the indexes, so damage there shows only in this check. What it found
+    // (empty while it found nothing or has not ended); changed() follows its end.
+    void checkFile();
+    const QStringList& fileProblems() const { return fileProblems_; }
+    // The notice for the user, empty while the file is not known to be damaged.
+    QString damageNotice() const;
+    // A new file in place of a damaged one, holding every record, unsent change, setting and
+    // queued upload held here and the stored files that still read; the damaged file is kept
+    // untouched beside it. Gives the kept file's path; throws StoreError when the new file
+    // could not be made, the old one then still in use.
+    QCoro::Task<QString> keepIntactRecords();
+
     // --- RecordLookup ---
     // While staging runs, a staged record's staged copy.
     const SyncRecord* get(const QString& id) const override;
@@ -436,6 +449,8 @@ private:
 
     QString path_;
     std::vector<UnreadableRow> unreadable_;
+    QStringList fileProblems_;
+    bool fileChecked_ = false;
     HlcClock::WallClock wall_;
     HlcClock clock_;
     PatchBuilder builder_;

@@ -100,13 +100,31 @@ TEST(BannerSpecs, RowsSetAsideAtOpening)
     EXPECT_EQ(specs[1].action, BannerAction::none);
 }
 
+// A damaged file: the way to a new file, and the way to send first while changes wait.
+TEST(BannerSpecs, ADamagedFileOffersItsWaysOut)
+{
+    BannerInputs in = base();
+    in.damageNotice = QStringLiteral("The local database x.db is damaged.");
+    for (const int pending : {0, 3}) {
+        in.pending = pending;
+        const std::vector<BannerSpec> specs = bannerSpecs(in);
+        ASSERT_EQ(specs.size(), 1u);
+        EXPECT_EQ(specs[0].kind, BannerKind::damaged);
+        EXPECT_TRUE(specs[0].alarming);
+        EXPECT_EQ(specs[0].button, QStringLiteral("Keep the intact records"));
+        EXPECT_EQ(specs[0].action, BannerAction::keepIntactRecords);
+        EXPECT_EQ(specs[0].secondButton, pending > 0 ? QStringLiteral("Send what was not sent") : QString()) << pending;
+        EXPECT_EQ(specs[0].secondAction, pending > 0 ? BannerAction::sendNow : BannerAction::none) << pending;
+    }
+}
+
 TEST(BannerSpecs, EveryKindHasAStripNameOfItsOwn)
 {
     QSet<QString> names;
     for (BannerKind kind : {BannerKind::update, BannerKind::password, BannerKind::signIn, BannerKind::serverVersion,
-                            BannerKind::storage, BannerKind::keptRows})
+                            BannerKind::storage, BannerKind::keptRows, BannerKind::damaged, BannerKind::cannotSave})
         names.insert(bannerName(kind));
-    EXPECT_EQ(names.size(), 6);
+    EXPECT_EQ(names.size(), 8);
     EXPECT_EQ(bannerName(BannerKind::keptRows), QStringLiteral("kept-rows"));
 }
 

@@ -2,12 +2,15 @@
 
 #include "model/checksum.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <bit>
+#include <string>
 #include <utility>
 
 #ifdef Q_OS_WIN
@@ -29,7 +32,7 @@ QString StoreError::message() const
             .arg(path_, reason_);
     case Kind::Damaged:
         return QStringLiteral("The local database %1 is damaged or is not a Brenvalda Ops database (%2). "
-                              "The file was left as it is; move it away to start with an empty store.")
+                              "The file was left as it is.")
             .arg(path_, reason_);
     case Kind::NewerVersion:
         return QStringLiteral("The local database %1 was written by a newer version of Brenvalda Ops (%2). "
@@ -188,6 +191,52 @@ QString defaultPath()
 }
 
 std::int64_t sumOf(std::string_view packed) { return std::bit_cast<std::int64_t>(Checksum::of(packed)); }
+
+bool moveWithLog(const QString& from, const QString& to)
+{
+    if (!QFile::rename(from, to)) return false;
+    for (const char* suffix : kLogSuffixes) {
+        const QString log = from + QLatin1String(suffix);
+        if (QFile::exists(log) && !QFile::rename(log, to + QLatin1String(suffix))) QFile::remove(log);
+    }
+    return true;
+}
+
+QString damagedCopyPath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString kept = info.dir().filePath(QStringLiteral("%1-damaged-%2.db").arg(info.completeBaseName(), stamp));
+    for (int n = 2; QFileInfo::exists(kept); ++n)
+        kept = info.dir().filePath(QStringLiteral("%1-damaged-%2-%3.db").arg(info.completeBaseName(), stamp).arg(n));
+    return kept;
+}
+
+QString setAside(const QString& path)
+{
+    const QString kept = damagedCopyPath(path);
+    if (!moveWithLog(path, kept))
+        throw StoreError(StoreError::Kind::Unreadable, path, QStringLiteral("the file could not be moved to %1").arg(kept));
+    return kept;
+}
+
+QStringList problems(const QString& path, int max)
+{
+    QStringList out;
+    try {
+        Sqlite::Database db = Sqlite::Database::open(path, Sqlite::Database::OpenMode::ReadOnly);
+        // A pragma takes no bound parameter; the count is ours.
+        const std::string sql = "PRAGMA quick_check(" + std::to_string(std::max(max, 1)) + ")";
+        Sqlite::Statement check = db.prepare(sql);
+        while (check.step()) {
+            const QString line = check.columnText(0);
+            if (line != QLatin1String("ok")) out << line;
+        }
+    } catch (const Sqlite::Error& error) {
+        out << QString::fromUtf8(error.what());
+    }
+    return out;
+}
 
 Sqlite::Database open(const QString& path)
 {

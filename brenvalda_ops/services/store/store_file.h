@@ -7,6 +7,7 @@
 #include "services/store/sqlite.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <stdexcept>
@@ -52,6 +53,22 @@ bool syncToDisk(QFile& file);
 
 // The checksum a records row keeps of its packed fields, as the number SQLite stores.
 std::int64_t sumOf(std::string_view packed);
+
+// What SQLite's quick check finds wrong in the file, read on a connection of its own (beside
+// the store's writer), at most max findings; empty when it is sound. Every page is read, the
+// indexes too, which opening the store does not read: damage there shows only here.
+QStringList problems(const QString& path, int max = 10);
+
+// The files beside a database that belong to it while it is open or was not closed cleanly.
+inline constexpr const char* kLogSuffixes[] = {"-wal", "-shm"};
+// Renames the file and its log files; false, with nothing moved, when the file cannot be.
+bool moveWithLog(const QString& from, const QString& to);
+// Where a damaged file is kept beside the store's: "<name>-damaged-<time>.db", not taken yet.
+QString damagedCopyPath(const QString& path);
+// Moves a file that cannot be used out of the way, untouched, to "<name>-damaged-<time>.db"
+// beside it, so that the next opening starts an empty store. Gives the new path; throws
+// StoreError when it cannot be moved.
+QString setAside(const QString& path);
 
 // Opens the file, creating it and its tables when it does not exist yet, in WAL mode.
 // Throws StoreError; never deletes or overwrites an existing file it cannot use.

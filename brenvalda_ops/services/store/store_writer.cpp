@@ -4,6 +4,7 @@
 #include "services/store/store_file.h"
 #include "util/json.h"
 
+#include <QFile>
 #include <QHash>
 #include <QPromise>
 
@@ -14,6 +15,13 @@
 struct StoreWriter::BlobRead {
     QString id;
     QPromise<std::optional<StoredBlob>> promise;
+};
+
+struct StoreWriter::FileSwap {
+    QString path;
+    QString keptPath;
+    StoreChange rows;
+    QPromise<QString> promise;
 };
 
 struct StoreWriter::Statements {
@@ -130,6 +138,24 @@ QFuture<std::optional<StoredBlob>> StoreWriter::readBlob(const QString& id)
         queue_.emplace_back(std::move(read));
     }
     wake_.notify_one();
+    return future;
+}
+
+QFuture<QString> StoreWriter::replaceFile(const QString& path, const QString& keptPath, StoreChange rows)
+{
+    auto swap = std::make_shared<FileSwap>();
+    swap->path = path;
+    swap->keptPath = keptPath;
+    swap->rows = std::move(rows);
+    swap->promise.start();
+    QFuture<QString> future = swap->promise.future();
+    {
+        std::lock_guard lock(mutex_);
+        queue_.emplace_back(std::move(swap));
+        // A writer waiting to retry on the damaged file goes at once.
+        retryRequested_ = true;
+    }
+    wake_.notify_all();
     return future;
 }
 
@@ -279,6 +305,47 @@ void StoreWriter::run()
         batch.swap(queue_);
         lock.unlock();
 
+        // A new file holds everything queued before its swap: those changes count as written.
+        const auto lastSwap = std::find_if(batch.rbegin(), batch.rend(), [](const Item& item) {
+            return std::holds_alternative<std::shared_ptr<FileSwap>>(item);
+        });
+        if (lastSwap != batch.rend()) {
+            const auto swapAt = std::prev(lastSwap.base());
+            const std::shared_ptr<FileSwap> swap = std::get<std::shared_ptr<FileSwap>>(*swapAt);
+            const QString swapFailure = swapFile(st, *swap);
+            std::uint64_t replaced = 0;
+            std::deque<Item> rest;
+            for (auto it = batch.begin(); it != batch.end(); ++it) {
+                if (it > swapAt) rest.push_back(std::move(*it));
+                else if (std::holds_alternative<StoreChange>(*it)) ++replaced;
+                else if (auto* read = std::get_if<std::shared_ptr<BlobRead>>(&*it)) rest.push_back(std::move(*it));
+                else if (auto* other = std::get_if<std::shared_ptr<FileSwap>>(&*it); other && *other != swap) {
+                    (*other)->promise.addResult(QStringLiteral("another new file was made instead"));
+                    (*other)->promise.finish();
+                }
+            }
+            if (swapFailure.isEmpty()) {
+                batch = std::move(rest);
+                prepareError.clear();
+                // What failed on the old file is in the new one.
+                if (lastFailed && onError_) onError_(QString());
+                lastFailed = false;
+                lock.lock();
+                committed_ += replaced;
+                failing_ = false;
+                written_.notify_all();
+                lock.unlock();
+            } else {
+                // The old file is back: what was queued before goes to it as before.
+                std::deque<Item> kept;
+                for (Item& item : batch)
+                    if (!std::holds_alternative<std::shared_ptr<FileSwap>>(item)) kept.push_back(std::move(item));
+                batch = std::move(kept);
+            }
+            swap->promise.addResult(swapFailure);
+            swap->promise.finish();
+        }
+
         std::uint64_t changes = 0;
         QString failure = prepareError;
         for (const Item& item : batch) changes += std::holds_alternative<StoreChange>(item) ? 1 : 0;
@@ -370,5 +437,53 @@ void StoreWriter::keepRecordsCopy(Statements& st)
         copy_.current = true;
     } catch (const std::exception&) {
         // Without its name in the file the copy is not read: the next start reads the table.
+    }
+}
+
+QString StoreWriter::swapFile(std::optional<Statements>& st, const FileSwap& swap)
+{
+    st.reset();
+    db_.close();
+    const auto reopenOld = [&] {
+        try {
+            db_ = StoreFile::open(swap.path);
+            st.emplace(db_);
+        } catch (const std::exception&) {
+            // Writes fail from here on and are kept, as for any file that cannot be written.
+        }
+    };
+    if (!StoreFile::moveWithLog(swap.path, swap.keptPath)) {
+        reopenOld();
+        return QStringLiteral("the damaged file could not be moved aside");
+    }
+    try {
+        Sqlite::Database fresh = StoreFile::open(swap.path);
+        {
+            Statements rows(fresh);
+            Sqlite::Transaction tx(fresh);
+            for (const StoreOperation& op : swap.rows) apply(rows, op);
+            // Stored files read until the first one that does not: the server has them all.
+            try {
+                Sqlite::Database old = Sqlite::Database::open(swap.keptPath, Sqlite::Database::OpenMode::ReadOnly);
+                Sqlite::Statement blobs = old.prepare("SELECT id, contentType, data FROM blobs");
+                while (blobs.step()) {
+                    rows.putBlob.bind(1, blobs.columnText(0)).bind(2, blobs.columnText(1)).bindBlob(3, blobs.columnBlob(2));
+                    rows.putBlob.run();
+                }
+            } catch (const Sqlite::Error&) {
+            }
+            tx.commit();
+        }
+        db_ = std::move(fresh);
+        st.emplace(db_);
+        copy_.current = false;
+        return {};
+    } catch (const std::exception& e) {
+        QFile::remove(swap.path);
+        for (const char* suffix : StoreFile::kLogSuffixes) QFile::remove(swap.path + QLatin1String(suffix));
+        StoreFile::moveWithLog(swap.keptPath, swap.path);
+        reopenOld();
+        const QString reason = QString::fromUtf8(e.what());
+        return reason.isEmpty() ? QStringLiteral("unknown error") : reason;
     }
 }

@@ -143,16 +143,27 @@ public:
     // Reads one blob on the writer's connection, after every change queued before it.
     QFuture<std::optional<StoredBlob>> readBlob(const QString& id);
 
+    // Puts a new file in place of the store's, for a file found damaged: the writer closes it,
+    // moves it (with its log) to keptPath untouched, makes a new file at path holding rows
+    // and the stored files that still read in the old one, and writes on there. rows must
+    // hold everything the store holds, changes queued before this one included: those are
+    // not written again. The future gives the failure, empty once the new file is in use; on
+    // failure the old file is back in place and in use.
+    QFuture<QString> replaceFile(const QString& path, const QString& keptPath, StoreChange rows);
+
 private:
     struct BlobRead;
+    struct FileSwap;
     struct Statements;
-    using Item = std::variant<StoreChange, std::shared_ptr<BlobRead>>;
+    using Item = std::variant<StoreChange, std::shared_ptr<BlobRead>, std::shared_ptr<FileSwap>>;
 
     void run();
     // On stopping, with nothing left to write, and when the store has been quiet.
     void keepRecordsCopy(Statements& st);
     static std::vector<const StoreOperation*> lastWrites(const std::deque<Item>& batch);
     void apply(Statements& st, const StoreOperation& op);
+    // On the writer thread; the failure, empty when the new file is in use.
+    QString swapFile(std::optional<Statements>& st, const FileSwap& swap);
 
     Sqlite::Database db_;
     ErrorHandler onError_;

@@ -10,6 +10,7 @@
 #include "ui/shell/login_screen.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 
@@ -82,6 +83,27 @@ private:
     double angle_ = 0;
 };
 
+// The local database's notices: rows set aside at opening, damage found since, saving refused.
+void storeBanners(const BannerInputs& in, std::vector<BannerSpec>& out)
+{
+    if (!in.keptRowsNotice.isEmpty())
+        out.push_back({.kind = BannerKind::keptRows, .icon = QStringLiteral("warning"), .text = in.keptRowsNotice,
+                       .alarming = true});
+    if (!in.damageNotice.isEmpty()) {
+        BannerSpec damaged{.kind = BannerKind::damaged, .icon = QStringLiteral("warning"), .text = in.damageNotice,
+                           .button = QStringLiteral("Keep the intact records"), .action = BannerAction::keepIntactRecords,
+                           .alarming = true};
+        if (in.pending > 0) {
+            damaged.secondButton = QStringLiteral("Send what was not sent");
+            damaged.secondAction = BannerAction::sendNow;
+        }
+        out.push_back(damaged);
+    }
+    if (!in.writeProblem.isEmpty())
+        out.push_back({.kind = BannerKind::cannotSave, .icon = QStringLiteral("save"), .text = in.writeProblem,
+                       .alarming = true});
+}
+
 } // namespace
 
 std::vector<BannerSpec> bannerSpecs(const BannerInputs& in)
@@ -127,12 +149,7 @@ std::vector<BannerSpec> bannerSpecs(const BannerInputs& in)
                        .button = QStringLiteral("Sign in"), .action = BannerAction::signIn});
     if (!in.storageNotice.isEmpty())
         out.push_back({.kind = BannerKind::storage, .icon = QStringLiteral("no_encryption"), .text = in.storageNotice});
-    if (!in.keptRowsNotice.isEmpty())
-        out.push_back({.kind = BannerKind::keptRows, .icon = QStringLiteral("warning"), .text = in.keptRowsNotice,
-                       .alarming = true});
-    if (!in.writeProblem.isEmpty())
-        out.push_back({.kind = BannerKind::cannotSave, .icon = QStringLiteral("save"), .text = in.writeProblem,
-                       .alarming = true});
+    storeBanners(in, out);
 
     const std::optional<QString> minVersion = JsonMembers::string(in.app, "minVersion");
     const std::optional<QString> latest = JsonMembers::string(in.app, "latestVersion");
@@ -188,6 +205,8 @@ BannerInputs Banners::inputs() const
     in.mustChangePassword = me && Person(*me).mustChangePassword();
     in.storageNotice = s_.session.storageNotice();
     in.keptRowsNotice = s_.repo.keptAsideNotice();
+    in.damageNotice = s_.repo.damageNotice();
+    in.pending = s_.repo.pendingCount();
     in.writeProblem = s_.sync.writeProblem();
     in.app = s_.sync.app();
     in.runningVersion = s_.version;
@@ -232,6 +251,7 @@ QString bannerName(BannerKind kind)
     case BannerKind::serverVersion: return QStringLiteral("server");
     case BannerKind::storage: return QStringLiteral("storage");
     case BannerKind::keptRows: return QStringLiteral("kept-rows");
+    case BannerKind::damaged: return QStringLiteral("damaged");
     case BannerKind::cannotSave: return QStringLiteral("cannot-save");
     }
     return QStringLiteral("banner");
@@ -263,15 +283,36 @@ QWidget* Banners::strip(const BannerSpec& spec)
     button->setObjectName(QStringLiteral("banner-button"));
     button->setProperty("outlined", true);
     button->setEnabled(spec.enabled);
-    connect(button, &QPushButton::clicked, this, [this, spec] { act(spec); });
+    connect(button, &QPushButton::clicked, this, [this, spec] { act(spec.action, spec); });
     row->addWidget(button);
+    if (spec.secondButton.isEmpty()) return strip;
+    auto* second = new QPushButton(spec.secondButton, strip);
+    second->setObjectName(QStringLiteral("banner-second-button"));
+    second->setProperty("outlined", true);
+    connect(second, &QPushButton::clicked, this, [this, spec] { act(spec.secondAction, spec); });
+    row->addWidget(second);
     return strip;
 }
 
-void Banners::act(const BannerSpec& spec)
+QCoro::Task<> Banners::keepIntactRecords()
 {
-    switch (spec.action) {
+    QPointer<Banners> self(this);
+    try {
+        const QString kept = co_await s_.repo.keepIntactRecords();
+        if (self)
+            showMessage(this, QStringLiteral("The intact records are in a new local database; the damaged one was kept as %1.").arg(kept),
+                        {.duration = std::chrono::milliseconds(8000)});
+    } catch (const StoreError& e) {
+        if (self) showMessage(this, e.message(), {.error = true, .persistent = true});
+    }
+}
+
+void Banners::act(BannerAction action, const BannerSpec& spec)
+{
+    switch (action) {
     case BannerAction::none: break;
+    case BannerAction::keepIntactRecords: keepIntactRecords(); break;
+    case BannerAction::sendNow: s_.sync.syncNow(); break;
     case BannerAction::install: s_.updater.install(); break;
     case BannerAction::changePassword: changePassword(this, s_.session); break;
     case BannerAction::signIn: {

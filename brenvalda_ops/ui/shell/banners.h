@@ -4,14 +4,17 @@
 // the request to choose one's own password, the request to sign in again after the server
 // refused the token, the notice that the sign-in is not kept past this run (no protected
 // storage on this computer), the local database's rows set aside as unreadable, the local
-// database refusing to save changes (a full disk), and the server's version requirements. Each is a full-width strip
-// with an icon, a text and one button (the storage and set-aside notices have nothing to press).
+// database found damaged, the local database refusing to save changes (a full disk), and the
+// server's version requirements. Each is a full-width strip with an icon, a text and a button
+// or two (the storage and set-aside notices have nothing to press).
 
 #include "services/app_updater.h"
 #include "util/json.h"
 
 #include <QFrame>
 #include <QUrl>
+
+#include <QCoroTask>
 
 #include <functional>
 #include <optional>
@@ -24,8 +27,8 @@ class SyncService;
 
 namespace Shell {
 
-enum class BannerKind { update, password, signIn, serverVersion, storage, keptRows, cannotSave };
-enum class BannerAction { none, install, changePassword, signIn, openDownload };
+enum class BannerKind { update, password, signIn, serverVersion, storage, keptRows, damaged, cannotSave };
+enum class BannerAction { none, install, changePassword, signIn, openDownload, keepIntactRecords, sendNow };
 
 // What the banners are worked out from.
 struct BannerInputs {
@@ -37,6 +40,8 @@ struct BannerInputs {
     bool mustChangePassword = false;
     QString storageNotice; // the session's, empty for none
     QString keptRowsNotice; // the store's unreadable rows set aside at opening, empty for none
+    QString damageNotice; // the store's file found damaged, empty while it is not
+    int pending = 0; // changes not sent yet
     QString writeProblem; // why the store cannot save changes now, empty while it can
     JsonObject app; // the server's "app" information
     QString runningVersion;
@@ -54,6 +59,9 @@ struct BannerSpec {
     BannerAction action = BannerAction::none;
     bool alarming = false; // on the error-container colour
     QUrl download;         // for openDownload
+    // A second button after the first, for a notice with two ways out.
+    QString secondButton = {};
+    BannerAction secondAction = BannerAction::none;
 };
 
 std::vector<BannerSpec> bannerSpecs(const BannerInputs& in);
@@ -86,7 +94,8 @@ public Q_SLOTS:
 
 private:
     void scheduleRefresh();
-    void act(const BannerSpec& spec);
+    void act(BannerAction action, const BannerSpec& spec);
+    QCoro::Task<> keepIntactRecords();
     QWidget* strip(const BannerSpec& spec);
 
     BannerServices s_;
