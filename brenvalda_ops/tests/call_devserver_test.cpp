@@ -145,6 +145,8 @@ TEST_F(CallDevServerTest, AThirdDeviceJoinsABaseCallAsAListener)
     CallDevice& pia = callDevice("pia");
     CallDevice& ben = callDevice("ben");
     AlarmTest::seedCrewDuty(*server, "duty-1", "u-pia", "u-ben", clock.nowMillis(), JsonObject{{"baseId", "base-1"}});
+    // The office, in every base's chat, calls the base.
+    store("u-olga", "user", {{"roles", JsonArray{"secretary"}}});
     allWaiting();
 
     auto started = finish(olga.service.startCall(QStringLiteral("base-1"), std::nullopt, true));

@@ -261,11 +261,12 @@ TEST_F(CallScreensTest, ListenersAndTheWordOfABaseCall)
     QList<QPushButton*> rows = sheet->findChildren<QPushButton*>(QStringLiteral("call-handover-row"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_FALSE(rows[0]->isChecked());
-    // The server knows this as a chat call and refuses; the refusal is shown on the panel.
+    // The server knows this as Anna's chat call, in which Bert has no word to give, and
+    // refuses; the refusal is shown on the panel.
     UiTest::MessageLog messages;
     QTest::mouseClick(rows[0], Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return !messages.messages().isEmpty(); }));
-    EXPECT_EQ(messages.last().text, "Only a base call has a speaker");
+    EXPECT_EQ(messages.last().text, "only the caller and the speaker may hand over the word");
 }
 
 TEST_F(CallScreensTest, AListenerSeesNoMicrophone)

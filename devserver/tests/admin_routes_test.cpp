@@ -539,6 +539,12 @@ TEST_F(DevServerAdmin, ABackupLinkIsOneTimeAndTheStatusIsTheServersOwn)
     EXPECT_EQ(download->status, 200);
     EXPECT_EQ(download->body.substr(0, 4), std::string("PK\x03\x04", 4)) << "a zip";
     EXPECT_EQ(c.Get(path.c_str())->status, 404) << "used once";
+    // A link ends with the session that asked for it.
+    const std::string second = signIn("olga", "olga-password");
+    const Answer unused = post("/api/backups/" + name + "/link", "{}", second);
+    ASSERT_EQ(unused.status, 200);
+    ASSERT_EQ(post("/api/logout", "{}", second).status, 200);
+    EXPECT_EQ(c.Get(std::string(unused.json.at("path").as_string()).c_str())->status, 404) << "signed out before it was used";
     EXPECT_EQ(serverRecords(*server).at(QStringLiteral("backup:status")).str(u"savedHow"), QStringLiteral("download"));
 
     clock.advance(1000);

@@ -58,6 +58,9 @@ TEST_F(DevServerAlarmTones, APeopleManagerReplacesAToneAndPutsItBack)
     } refused[] = {
         {"a pilot", &pia, "/api/alarm-tones/tone3?file=horn.wav", sound, 403},
         {"not a sound", &olga, "/api/alarm-tones/tone3?file=horn.exe", sound, 400},
+        {"a path for a name", &olga, "/api/alarm-tones/tone3?file=..%2F..%2Fx.wav", sound, 400},
+        {"a hidden name", &olga, "/api/alarm-tones/tone3?file=.horn.wav", sound, 400},
+        {"a Windows path", &olga, "/api/alarm-tones/tone3?file=C%3A%5Cx.wav", sound, 400},
         {"an empty file", &olga, "/api/alarm-tones/tone3?file=horn.wav", "", 400},
         {"too large", &olga, "/api/alarm-tones/tone3?file=horn.wav", std::string((5u << 20) + 1, 'x'), 413},
         {"no such tone", &olga, "/api/alarm-tones/tone9?file=horn.wav", sound, 404},

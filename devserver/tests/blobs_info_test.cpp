@@ -1,4 +1,5 @@
 #include "server_fixture.h"
+#include "sync_device.h"
 
 #include "store/record_store.h"
 #include "store/secrets.h"
@@ -6,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
+#include <utility>
 
 namespace DevServer::Testing {
 namespace {
@@ -102,6 +105,10 @@ TEST_F(DevServerBlobs, ABlobGoesToWhomTheRecordNamingItGoes)
     const std::string logo = stored("logo of a base");
     record("b-1", "base", {{"name", "North"}, {"logo", logo}});
     const std::string loose = stored("named by no record");
+    const std::string certificate = stored("scan of a medical certificate");
+    record("u-carl", "user", {{"username", "carl"},
+                              {"skill.medical", JsonObject{{"taken", "2024-01-10"}, {"expires", "2025-01-10"},
+                                                           {"files", JsonArray{JsonObject{{"blob", certificate}, {"name", "Medical class 1.pdf"}}}}}}});
     const struct {
         const char* what;
         std::string blob;
@@ -117,8 +124,57 @@ TEST_F(DevServerBlobs, ABlobGoesToWhomTheRecordNamingItGoes)
         {"a base's logo to anyone", logo, carl, 200},
         {"a blob of no record to another", loose, carl, 403},
         {"a blob of no record to its uploader", loose, token, 200},
+        {"a skill's file to its person", certificate, carl, 200},
+        {"a skill's file to the office", certificate, olga, 200},
+        {"a skill's file to another", certificate, bert, 403},
     };
     for (const auto& c : cases) EXPECT_EQ(get("/api/blobs/" + c.blob, c.reader).status, c.status) << c.what;
+
+    // The others are served the skill and its dates, not its files.
+    for (const auto& [who, auth, files] : {std::tuple{"the person", carl, true}, {"the office", olga, true}, {"another", bert, false}}) {
+        Device device(*this, auth, QStringLiteral("reader") + QString::number(qHash(QString::fromLatin1(who)) % 1000));
+        ASSERT_EQ(device.sync().status, 200) << who;
+        const Json& skill = device.records.at(QStringLiteral("u-carl")).field(u"skill.medical")->v;
+        ASSERT_TRUE(skill.is_object()) << who;
+        EXPECT_EQ(skill.as_object().at("expires"), "2025-01-10") << who;
+        EXPECT_EQ(skill.as_object().contains("files"), files) << who;
+    }
+}
+
+// A record may name a stored file only when its writer may read it: a file is not had by
+// naming it in a record of one's own.
+TEST_F(DevServerBlobs, ARecordNamesOnlyFilesItsWriterMayRead)
+{
+    addUser("bert", "bert's password");
+    addUser("carl", "carl's password");
+    const std::string bert = signIn("bert", "bert's password");
+    const std::string carl = signIn("carl", "carl's password");
+    const std::string bytes = "photo of Bert's emergency contact";
+    const std::string photo = Secrets::sha256Hex(bytes);
+    ASSERT_EQ(put("/api/blobs/" + photo, bytes, "image/jpeg", token).status, 200);
+    {
+        auto db = server->database().lock();
+        StoredRecord r{"u-bert", "user", RecordStore::takeSeq(db), {}};
+        r.fields["username"] = JsonObject{{"v", "bert"}, {"t", "00000lvmtqo00-00000-test"}};
+        r.fields["emergency.photo"] = JsonObject{{"v", photo}, {"t", "00000lvmtqo00-00000-test"}};
+        RecordStore::save(db, r, "test", startMillis);
+    }
+    Device stranger(*this, carl, QStringLiteral("carldev"));
+    stranger.patch("note", "n-carl", {{"text", Json("mine")}, {"attachments", Json(JsonArray{JsonObject{{"blob", photo}}})}});
+    const Answer refused = stranger.sync();
+    ASSERT_EQ(refused.status, 200);
+    ASSERT_EQ(refused.json.at("refused").as_array().size(), 1u) << refused.body;
+    EXPECT_EQ(refused.json.at("refused").as_array()[0].at("reason"), "field \"attachments\" names a stored file you may not open");
+    EXPECT_EQ(get("/api/blobs/" + photo, carl).status, 403) << "still not his";
+
+    // Those who may read it name it: the person it belongs to, and its uploader.
+    for (const auto& [who, auth, node] : {std::tuple{"its person", bert, "bertdev"}, {"the uploader", token, "annadev"}}) {
+        Device device(*this, auth, QString::fromLatin1(node));
+        device.patch("note", "n-" + QString::fromLatin1(node), {{"photo", Json(photo)}});
+        const Answer taken = device.sync();
+        ASSERT_EQ(taken.status, 200) << who;
+        EXPECT_TRUE(taken.json.at("refused").as_array().empty()) << who << ": " << taken.body;
+    }
 }
 
 TEST_F(DevServerBlobs, BlobsAboveTheLimitAreRefused)

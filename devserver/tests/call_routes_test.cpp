@@ -124,6 +124,7 @@ TEST_F(DevServerCalls, OnlyThoseOfferedTheCallMayJoinOrDeclineIt)
         << "a device of somebody else";
     EXPECT_EQ(action("bert", id, "leave", {{"device", "anna-1"}}).status, 403);
     EXPECT_EQ(action("anna", id, "speaker", {{"userId", ids["bert"]}}).status, 409) << "a chat call has no speaker";
+    EXPECT_EQ(action("carl", id, "speaker", {{"userId", ids["carl"]}}).status, 403) << "the right before what the call is";
     EXPECT_EQ(action("anna", "no-such-call", "join", {{"device", "anna-2"}}).status, 404);
     EXPECT_EQ(action("anna", id, "join", {{"device", ""}}).status, 400);
 
@@ -149,6 +150,24 @@ TEST_F(DevServerCalls, OnlyThoseOfferedTheCallMayJoinOrDeclineIt)
     const JsonObject anna = waitFor("anna");
     EXPECT_EQ(types(anna).back(), "declined");
     EXPECT_FALSE(anna.at("events").as_array().back().at("call").at("endedAt").is_null());
+}
+
+// A base call rings the base's crew on duty: only the members of the base's chat call the base.
+TEST_F(DevServerCalls, OnlyTheMembersOfABasesChatCallTheBase)
+{
+    ids["olga"] = addUser("olga", "a fine password", {}, {"secretary"});
+    tokens["olga"] = signIn("olga", "a fine password");
+    {
+        auto db = server->database().lock();
+        RecordStore::save(db, StoredRecord{"b-1", "base", RecordStore::takeSeq(db),
+                                           JsonObject{{"name", JsonObject{{"v", "North"}, {"t", "00000lvmtqo00-00000-test"}}}}},
+                          "test", startMillis);
+    }
+    const Answer stranger = start("carl", {{"baseId", "b-1"}, {"device", "carl-1"}});
+    EXPECT_EQ(stranger.status, 403) << stranger.body;
+    EXPECT_EQ(stranger.json.at("error"), "only the members of a base's chat may call the base");
+    // The office is in every base's chat: past the right, nobody is on duty to ring.
+    EXPECT_EQ(start("olga", {{"baseId", "b-1"}, {"device", "olga-1"}}).status, 409);
 }
 
 TEST_F(DevServerCalls, ACallNobodyAnswersEndsAfterItsRingTime)

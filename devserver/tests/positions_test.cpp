@@ -112,6 +112,32 @@ TEST_F(ServerTest, AFinishedFlightGetsAFolderThatABrowserOpensWithAShortLivedTic
     EXPECT_EQ(get("/files/flights/2024-05-01/f1/track.csv?ticket=" + t).status, 403) << "five minutes only";
 }
 
+// A folder ticket ends with the session that asked for it: signing out, or "sign out
+// everywhere" from another device, ends its links too.
+TEST_F(ServerTest, AFolderTicketEndsWithTheSessionThatAskedForIt)
+{
+    addUser("olga", "olga's password", {}, {"secretary"});
+    const auto ticketOf = [&](const std::string& token) {
+        const Answer answer = post("/api/documents/folder-ticket", "{}", token);
+        EXPECT_EQ(answer.status, 200) << answer.body;
+        return std::string(answer.json.at("ticket").as_string());
+    };
+    const std::string laptop = signIn("olga", "olga's password");
+    const std::string phone = signIn("olga", "olga's password");
+    const std::string fromLaptop = ticketOf(laptop);
+    const std::string fromPhone = ticketOf(phone);
+    ASSERT_EQ(get("/browse/?ticket=" + fromLaptop).status, 200);
+    ASSERT_EQ(get("/browse/?ticket=" + fromPhone).status, 200);
+
+    ASSERT_EQ(post("/api/logout", "{}", laptop).status, 200);
+    EXPECT_EQ(get("/browse/?ticket=" + fromLaptop).status, 403) << "signed out";
+    EXPECT_EQ(get("/browse/?ticket=" + fromPhone).status, 200) << "another session's ticket goes on";
+
+    const std::string desk = signIn("olga", "olga's password");
+    ASSERT_EQ(post("/api/me/sessions/logout-others", "{}", desk).status, 200);
+    EXPECT_EQ(get("/browse/?ticket=" + fromPhone).status, 403) << "signed out everywhere else";
+}
+
 TEST_F(ServerTest, ChartsComeFromTheDataFolderWithAnEntityTagAndBriefsSayThereIsNoWeatherSource)
 {
     const std::filesystem::path data = std::filesystem::temp_directory_path() / ("plates-" + std::to_string(::getpid()));

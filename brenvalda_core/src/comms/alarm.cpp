@@ -110,6 +110,8 @@ bool canSend(const Person& person, const Duty& duty)
 
 bool canStop(const Person& person, const QString& senderId) { return person.id() == senderId || person.canManagePeople(); }
 
+bool canSee(const Person& person, const Duty& duty) { return person.canManagePeople() || duty.includes(person.id()); }
+
 QStringList recipients(const Duty& duty, const std::optional<QString>& senderId)
 {
     static const CrewRole seats[] = {CrewRole::commander, CrewRole::copilot, CrewRole::tcm,

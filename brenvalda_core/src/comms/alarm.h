@@ -55,5 +55,7 @@ QStringList recipients(const Duty& duty, const std::optional<QString>& senderId 
 bool canSend(const Person& person, const Duty& duty);
 // Stops a running alarm: its sender and the people managers.
 bool canStop(const Person& person, const QString& senderId);
+// Sees a duty's alarms and who listens for them: the duty's crew and the people managers.
+bool canSee(const Person& person, const Duty& duty);
 
 } // namespace CrewAlarmRules

@@ -77,7 +77,7 @@ TEST(CrewAlarmRecipients, DistinctSeatUsersWithoutSender)
 
 // The commander seat and the people managers alert the crew; its sender and the people
 // managers stop an alarm.
-TEST(CrewAlarmRules, WhoSendsAndStops)
+TEST(CrewAlarmRules, WhoSendsStopsAndSees)
 {
     EntityFixture f;
     const Duty duty(f.put("duty", "d1", {{"crew.commander", JsonObject{{"userId", "u-anna"}}}, {"crew.copilot", JsonObject{{"userId", "u-ben"}}}}));
@@ -89,15 +89,17 @@ TEST(CrewAlarmRules, WhoSendsAndStops)
         Person person;
         bool sends;
         bool stopsAnnas;
+        bool sees;
     } cases[] = {
-        {"the commander", person("u-anna", {"pilot"}), true, true},
-        {"the co-pilot", person("u-ben", {"copilot"}), false, false},
-        {"a people manager without a seat", person("u-olga", {"pilot"}, {"fn.managePeople"}), true, true},
-        {"a pilot of another duty", person("u-carl", {"pilot"}), false, false},
+        {"the commander", person("u-anna", {"pilot"}), true, true, true},
+        {"the co-pilot", person("u-ben", {"copilot"}), false, false, true},
+        {"a people manager without a seat", person("u-olga", {"pilot"}, {"fn.managePeople"}), true, true, true},
+        {"a pilot of another duty", person("u-carl", {"pilot"}), false, false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CrewAlarmRules::canSend(c.person, duty), c.sends) << c.name;
         EXPECT_EQ(CrewAlarmRules::canStop(c.person, QStringLiteral("u-anna")), c.stopsAnnas) << c.name;
+        EXPECT_EQ(CrewAlarmRules::canSee(c.person, duty), c.sees) << c.name;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "http/http_error.h"
 #include "http/http_routes.h"
+#include "http/request_json.h"
 #include "routes/route_caller.h"
 #include "routes/server_routes.h"
 #include "server.h"
@@ -122,6 +123,10 @@ void addAlarmToneRoutes(Routes& routes, Server& server)
             const QString ext = QFileInfo(file).suffix().toLower();
             if (file.isEmpty() || !(ext == u"wav" || ext == u"mp3" || ext == u"ogg" || ext == u"m4a"))
                 throw HttpError(400, "the sound must be a WAV, MP3, OGG or M4A file");
+            // Only a label, but one devices show and may name files after: a plain name, as a manual's.
+            if (file.contains(u'/') || file.contains(u'\\') || file.startsWith(u'.') || file.size() > 200 ||
+                !RequestJson::isPlainText(file.toStdString()))
+                throw HttpError(400, "the file name must be a plain name");
             if (request.body().empty()) throw HttpError(400, "the file is empty");
             if (request.body().size() > kMaxToneBytes) throw HttpError(413, "the sound file is larger than 5 MB");
             JsonObject custom;

@@ -13,7 +13,6 @@
 
 #include "comms/alarm.h"
 #include "comms/comms.h"
-#include "model/access.h"
 #include "model/duty.h"
 #include "model/lookups.h"
 #include "model/person.h"
@@ -78,7 +77,7 @@ void addAlarmRoutes(Routes& routes, Server& server)
             const SyncRecord* me = alarmsCaller(lookup, request);
             const std::optional<Duty> duty = Lookups::duty(lookup, QString::fromStdString(dutyId));
             if (!duty) throw HttpError(404, "no such duty");
-            if (!PersonAccess::can(*me, ::Access::managePeople) && !duty->includes(me->id))
+            if (!CrewAlarmRules::canSee(Person(*me), *duty))
                 throw HttpError(403, "only the duty's crew and people managers see its alarms");
         }
         JsonObject answer;

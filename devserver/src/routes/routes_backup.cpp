@@ -38,6 +38,8 @@ constexpr std::int64_t backupRoutesTicketMillis = 10LL * 60 * 1000;
 struct BackupTicket {
     std::string name;
     std::string userId;
+    // The session that asked for it: the ticket ends with it.
+    std::string sessionId;
     std::int64_t expires = 0;
 };
 
@@ -205,7 +207,8 @@ void addBackupRoutes(Routes& routes, Server& server)
             std::lock_guard lock(state->mutex);
             const std::int64_t now = server.clock().nowMillis();
             std::erase_if(state->tickets, [now](const auto& entry) { return entry.second.expires < now; });
-            state->tickets[Secrets::tokenDigest(ticket)] = {name, request.signedIn().userId, now + backupRoutesTicketMillis};
+            state->tickets[Secrets::tokenDigest(ticket)] = {name, request.signedIn().userId, request.signedIn().sessionId,
+                                                             now + backupRoutesTicketMillis};
         }
         JsonObject answer;
         answer["path"] = "/api/backups/download/" + ticket;
@@ -221,6 +224,11 @@ void addBackupRoutes(Routes& routes, Server& server)
                 throw HttpError(404, "This download link is not valid (any more)");
             ticket = it->second;
             state->tickets.erase(it);
+        }
+        {
+            auto db = server.database().lock();
+            if (!Accounts::sessionLive(db, ticket.userId, ticket.sessionId))
+                throw HttpError(404, "This download link is not valid (any more)");
         }
         backupRoutesNeedBackup(server, ticket.name);
         std::ifstream in(backupRoutesFolder(server) / ticket.name, std::ios::binary);

@@ -35,31 +35,56 @@ std::string contentTypeOf(const Request& request)
     return type;
 }
 
-// A blob goes where a record naming it goes: the reader is served a record that holds its id
-// in a field not withheld from them.
-bool blobsNamedInWhatIsServed(LockedDb& db, const std::string& id, const std::string& readerId, std::int64_t nowMillis)
+// Whether the field, as the reader is served it, names the id.
+bool blobsNamedIn(const SyncRecord& record, const ReadDecision& decision, const QString& key, const std::string& id)
 {
-    const StoreLookup lookup(db);
-    const QString reader = QString::fromStdString(readerId);
-    const std::optional<Person> person = callerPerson(lookup, readerId);
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMillis, QTimeZone::utc());
+    if (decision.withheld.contains(key)) return false;
+    for (const auto& [replacedKey, value] : decision.replaced)
+        if (replacedKey == key) return JsonText::serializeStd(value).find(id) != std::string::npos;
+    const FieldValue* field = record.field(key);
+    return field && JsonText::serializeStd(field->v).find(id) != std::string::npos;
+}
+
+} // namespace
+
+bool BlobStore::readable(LockedDb& db, const RecordLookup& lookup, const std::string& id, const QString& readerId,
+                         const std::optional<Person>& reader, const QDateTime& now)
+{
+    {
+        auto stmt = db.prepare("SELECT uploaded_by FROM blobs WHERE id = ?");
+        stmt.bind(1, id);
+        if (!stmt.step() || stmt.text(0) == readerId.toStdString()) return true;
+    }
     auto naming = db.prepare("SELECT id FROM records WHERE instr(fields, ?) > 0");
     naming.bind(1, id);
     while (naming.step()) {
         const SyncRecord* record = lookup.get(QString::fromStdString(naming.text(0)));
         if (!record) continue;
-        const ReadDecision decision = ReadFilters::standard().decide({*record, reader, person, lookup, now});
+        const ReadDecision decision = ReadFilters::standard().decide({*record, readerId, reader, lookup, now});
         if (!decision.served) continue;
-        const bool inWithheld = std::any_of(decision.withheld.begin(), decision.withheld.end(), [&](const QString& key) {
-            const FieldValue* field = record->field(key);
-            return field && JsonText::serializeStd(field->v).find(id) != std::string::npos;
-        });
-        if (!inWithheld) return true;
+        for (const auto& entry : record->fields())
+            if (blobsNamedIn(*record, decision, entry.key, id)) return true;
     }
     return false;
 }
 
-} // namespace
+std::vector<std::string> BlobStore::idsIn(std::string_view text)
+{
+    std::vector<std::string> out;
+    const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (!hex(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && hex(text[end])) ++end;
+        if (end - i == 64) out.emplace_back(text.substr(i, 64));
+        i = end;
+    }
+    return out;
+}
 
 std::string BlobStore::put(LockedDb& db, std::string_view bytes, const std::string& contentType,
                            const std::string& uploadedBy, std::int64_t atMillis)
@@ -106,8 +131,13 @@ void addBlobRoutes(Routes& routes, Server& server)
         stmt.bind(1, id);
         if (!stmt.step()) throw HttpError(404, "Blob not found");
         const std::string& reader = request.signedIn().userId;
-        if (stmt.text(2) != reader && !blobsNamedInWhatIsServed(db, id, reader, server.clock().nowMillis()))
-            throw HttpError(403, "this file belongs to records you are not served");
+        if (stmt.text(2) != reader) {
+            const StoreLookup lookup(db);
+            const QString readerId = QString::fromStdString(reader);
+            const QDateTime now = QDateTime::fromMSecsSinceEpoch(server.clock().nowMillis(), QTimeZone::utc());
+            if (!BlobStore::readable(db, lookup, id, readerId, callerPerson(lookup, reader), now))
+                throw HttpError(403, "this file belongs to records you are not served");
+        }
         return Reply::bytes(stmt.blob(1), stmt.text(0));
     });
 }

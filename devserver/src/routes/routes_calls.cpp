@@ -297,6 +297,10 @@ void addCallRoutes(Routes& routes, Server& server)
                 throw HttpError(403, "only the members of a chat may call it");
             if (call.baseId && !Lookups::base(lookup, QString::fromStdString(*call.baseId)))
                 throw HttpError(404, "no such base");
+            // A base call rings the base's crew on duty: only the members of the base's chat
+            // call it, as only a chat's members call a chat.
+            if (call.baseId && !CommsRules::isMember(ChatIds::base(QString::fromStdString(*call.baseId)), me, lookup, now))
+                throw HttpError(403, "only the members of a base's chat may call the base");
             callsAudience(lookup, call, now);
         }
         if (call.ring.empty() && call.invited.empty()) throw HttpError(409, "There is nobody to call");
@@ -376,9 +380,13 @@ void addCallRoutes(Routes& routes, Server& server)
         const std::string id = callsIdOf(request);
         const std::string& me = request.signedIn().userId;
         std::lock_guard lock(registry->mutex());
+        CallsEntry* found = registry->find(id);
+        if (!found) throw HttpError(404, "no such call");
+        // The caller's right first: what the call is, is not told to those who may not act on it.
+        if (me != found->by && (!found->speaker || found->speaker != me))
+            throw HttpError(403, "only the caller and the speaker may hand over the word");
         CallsEntry& call = callsLive(*registry, id);
         if (!call.baseId) throw HttpError(409, "Only a base call has a speaker");
-        if (me != call.by && call.speaker != me) throw HttpError(403, "only the caller and the speaker may hand over the word");
         const std::string userId = RequestJson::requireText(request.jsonBody(), "userId", kCallsIdMax);
         if (!call.hasUser(userId)) throw HttpError(409, "That person is not in the call");
         call.speaker = userId;

@@ -11,6 +11,7 @@
 #include "http/server_clock.h"
 #include "routes/route_caller.h"
 #include "routes/server_routes.h"
+#include "rules/write_rule_kit.h"
 #include "server.h"
 #include "store/server_documents.h"
 #include "store/server_records.h"
@@ -20,6 +21,7 @@
 #include "model/activity.h"
 #include "model/base.h"
 #include "model/duty.h"
+#include "model/form_record.h"
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "model/meteo.h"
@@ -29,12 +31,21 @@ namespace DevServer {
 
 namespace {
 
-// The person asking, who must do duty work: the same rule as for writing forms and duties.
+// The person asking, who must do duty work, checked before the body is read: the same rule as
+// for writing forms and duties.
 Person routesFormsWriter(const StoreLookup& lookup, const Request& request, const char* refusal)
 {
     const Person me = requireCaller(lookup, request);
     if (!DutyRules::canWrite(me)) throw HttpError(403, refusal);
     return me;
+}
+
+// A form's document and a duty's weather are the duty's records: they are made again by those
+// who may change the duty, as a posted form or duty would be (WriteRuleKit::dutyWorkRefusal).
+void routesFormsNeedDutyWork(const StoreLookup& lookup, const Person& me, const std::optional<Duty>& duty)
+{
+    if (const QString refused = WriteRuleKit::dutyWorkRefusalFor(me, duty, lookup); !refused.isEmpty())
+        throw HttpError(403, refused.toStdString());
 }
 
 } // namespace
@@ -44,9 +55,12 @@ void addFormRoutes(Routes& routes, Server& server)
     routes.post("/api/documents/regenerate", Access::signedIn, [&server](const Request& request) {
         auto db = server.database().lock();
         const StoreLookup lookup(db);
-        routesFormsWriter(lookup, request, "only the crews and those who edit the roster may make documents again");
+        const Person me = routesFormsWriter(lookup, request, "only the crews and those who edit the roster may make documents again");
         const JsonObject body = request.jsonBody();
         const QString formId = QString::fromStdString(RequestJson::requireText(body, "formId", 400));
+        const SyncRecord* form = lookup.get(formId);
+        if (!form || form->type != FormRecord::recordType || form->isDeleted()) throw HttpError(404, "no such form");
+        routesFormsNeedDutyWork(lookup, me, WriteRuleKit::formDutyOf(lookup, *form));
         const std::optional<JsonObject> written = ServerDocuments::generate(server, db, formId, request.signedIn().userId);
         if (!written) throw HttpError(404, "no such form");
         return Reply::json(*written);
@@ -55,9 +69,12 @@ void addFormRoutes(Routes& routes, Server& server)
     routes.post("/api/meteo/refresh", Access::signedIn, [&server](const Request& request) {
         auto db = server.database().lock();
         const StoreLookup lookup(db);
-        routesFormsWriter(lookup, request, "only the crews and those who edit the roster may fetch a duty's weather");
+        const Person me = routesFormsWriter(lookup, request, "only the crews and those who edit the roster may fetch a duty's weather");
         const JsonObject body = request.jsonBody();
         const QString dutyId = QString::fromStdString(RequestJson::requireText(body, "dutyId", 400));
+        const std::optional<Duty> duty = Lookups::duty(lookup, dutyId);
+        if (!duty) throw HttpError(404, "no such duty");
+        routesFormsNeedDutyWork(lookup, me, duty);
         const std::optional<JsonObject> fetched = ServerDocuments::refreshWeather(server, db, dutyId, request.signedIn().userId);
         if (!fetched) throw HttpError(404, "no such duty");
         return Reply::json(*fetched);

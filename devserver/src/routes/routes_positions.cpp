@@ -83,7 +83,25 @@ struct FolderTickets {
         if (found == byToken.end() || found->second.until <= now || found->second.folder != folder) return std::nullopt;
         return found->second;
     }
+    void drop(const std::string& token)
+    {
+        std::lock_guard lock(mutex);
+        byToken.erase(token);
+    }
 };
+
+// A ticket ends with the session that asked for it (signing out, "sign out everywhere", an
+// account switched off): it is valid only while that session runs.
+std::optional<FolderTickets::Ticket> liveTicket(Server& server, FolderTickets& tickets, const std::string& token,
+                                                const std::string& folder)
+{
+    std::optional<FolderTickets::Ticket> ticket = tickets.admits(token, folder, server.clock().nowMillis());
+    if (!ticket) return std::nullopt;
+    auto db = server.database().lock();
+    if (Accounts::sessionLive(db, ticket->userId, ticket->sessionId)) return ticket;
+    tickets.drop(token);
+    return std::nullopt;
+}
 
 std::optional<FlightLog> flightOfFolder(const RecordLookup& lookup, const QString& folder)
 {
@@ -265,7 +283,7 @@ void addPositionRoutes(Routes& routes, Server& server)
     routes.get(R"(/browse/(.+)/)", Access::open, [&server, tickets](const Request& request) {
         const QString folder = checkedFolder(request.pathPart(1));
         const std::string ticket = request.query("ticket");
-        const auto admitted = tickets->admits(ticket, folder.toStdString(), server.clock().nowMillis());
+        const auto admitted = liveTicket(server, *tickets, ticket, folder.toStdString());
         if (!admitted) throw HttpError(403, "This link has expired. Open the folder again from the flight.");
         {
             auto db = server.database().lock();
@@ -291,7 +309,7 @@ void addPositionRoutes(Routes& routes, Server& server)
     });
 
     routes.get("/browse/", Access::open, [&server, tickets](const Request& request) {
-        const auto admitted = tickets->admits(request.query("ticket"), std::string(), server.clock().nowMillis());
+        const auto admitted = liveTicket(server, *tickets, request.query("ticket"), std::string());
         if (!admitted) throw HttpError(403, "This link has expired. Open the document folders again from the program.");
         {
             auto db = server.database().lock();
@@ -322,7 +340,7 @@ void addPositionRoutes(Routes& routes, Server& server)
         const QString folder = checkedFolder(request.pathPart(1));
         const QString file = QString::fromStdString(request.pathPart(2));
         if (!FlightFolders::files().contains(file)) throw HttpError(404, "File not found");
-        const auto admitted = tickets->admits(request.query("ticket"), folder.toStdString(), server.clock().nowMillis());
+        const auto admitted = liveTicket(server, *tickets, request.query("ticket"), folder.toStdString());
         if (!admitted) throw HttpError(403, "This link has expired. Open the folder again from the flight.");
         auto db = server.database().lock();
         StoreLookup lookup(db);

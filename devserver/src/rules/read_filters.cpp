@@ -18,6 +18,9 @@ namespace DevServer {
 
 namespace ReadFiltersDetail {
 
+// A holding of a skill, "skill." and its id (not the access details "skillAccess.").
+bool isSkillKey(QStringView key) { return key.startsWith(u"skill."); }
+
 // A logbook's records reach the people who may see the logbook of every person they name:
 // the person in the id and the one in "userId".
 bool readsLogbook(const ReadRequest& r, const std::optional<QString>& ownerById)
@@ -43,18 +46,34 @@ std::string_view logEntryOwnerPart(std::string_view id)
     return id.substr(0, colon + 1);
 }
 
-// A person's private details reach the person and the people office; the pay rates the
-// person and the pay reviewers.
+// A person's private details, and the files of their skills (medical certificates, licences),
+// reach the person and the people office; the pay rates the person and the pay reviewers.
 ReadDecision readPerson(const ReadRequest& r)
 {
     QStringList hidden;
-    if (!Person(r.record).personalVisibleTo(r.reader))
-        for (const auto& entry : r.record.fields())
-            if (PrivateDetails::isPrivateKey(entry.key.text())) hidden << entry.key;
+    std::vector<std::pair<QString, Json>> replaced;
+    if (!Person(r.record).personalVisibleTo(r.reader)) {
+        for (const auto& entry : r.record.fields()) {
+            const QString& key = entry.key.text();
+            if (PrivateDetails::isPrivateKey(key)) {
+                hidden << entry.key;
+            } else if (isSkillKey(key)) {
+                // The others see the skill and its dates.
+                const JsonObject* skill = entry.value.v.if_object();
+                if (!skill || !skill->contains("files")) continue;
+                JsonObject without = *skill;
+                without.erase("files");
+                replaced.emplace_back(key, std::move(without));
+            }
+        }
+    }
     if (r.record.id != r.readerId && !PaycheckRules::isReviewer(r.reader) && r.record.field(u"payRates"))
         hidden << QStringLiteral("payRates");
-    return hidden.isEmpty() ? ReadDecision::whole() : ReadDecision::without(hidden);
+    return hidden.isEmpty() && replaced.empty() ? ReadDecision::whole() : ReadDecision::without(hidden, std::move(replaced));
 }
+
+// What the person's rule reads besides "payRates": the private details and the skills.
+bool personReadKey(QStringView key) { return PrivateDetails::isPrivateKey(key) || isSkillKey(key); }
 
 bool seesEveryLogbook(const std::optional<Person>& reader) { return reader && LogbookRules::canSeeAll(*reader); }
 
@@ -134,7 +153,7 @@ const ReadFilters& ReadFilters::standard()
                       },
                       &PaycheckRules::isReviewer);
         f.add(Person::recordType, Withholds::fields,
-              {.keys = {QStringLiteral("payRates")}, .alsoKeys = &PrivateDetails::isPrivateKey, .id = true}, readPerson,
+              {.keys = {QStringLiteral("payRates")}, .alsoKeys = &personReadKey, .id = true}, readPerson,
               &seesEveryPerson);
         return f;
     }();

@@ -27,6 +27,8 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace DevServer {
 
@@ -45,10 +47,17 @@ struct ReadDecision {
     bool served = true;
     // The keys of a served record that are left out of it.
     QStringList withheld{};
+    // Fields served with another value than the stored one, under the stored stamp: a value
+    // with a part of it withheld (a skill without its files).
+    std::vector<std::pair<QString, Json>> replaced{};
 
     static ReadDecision whole() { return {}; }
-    static ReadDecision none() { return {false, {}}; }
-    static ReadDecision without(QStringList keys) { return {true, std::move(keys)}; }
+    static ReadDecision none() { return {false, {}, {}}; }
+    static ReadDecision without(QStringList keys, std::vector<std::pair<QString, Json>> replaced = {})
+    {
+        return {true, std::move(keys), std::move(replaced)};
+    }
+    bool servesWhole() const { return served && withheld.isEmpty() && replaced.empty(); }
     bool operator==(const ReadDecision&) const = default;
 };
 

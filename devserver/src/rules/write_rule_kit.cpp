@@ -1,8 +1,10 @@
 #include "rules/write_rule_kit.h"
 
 #include "duty/duty_rules.h"
+#include "forms/form_catalog.h"
 #include "model/access.h"
 #include "model/base.h"
+#include "model/lookups.h"
 
 namespace DevServer::WriteRuleKit {
 
@@ -89,11 +91,24 @@ QString ownRecordRefusal(const WriteRequest& w, const QString& owner, const QStr
 
 QString dutyWorkRefusal(const WriteRequest& w, const std::optional<Duty>& duty)
 {
-    if (!w.writer) return QString::fromLatin1(dutyWorkText);
+    return dutyWorkRefusalFor(w.writer, duty, w.lookup);
+}
+
+QString dutyWorkRefusalFor(const std::optional<Person>& writer, const std::optional<Duty>& duty, const RecordLookup& lookup)
+{
+    if (!writer) return QString::fromLatin1(dutyWorkText);
     if (!duty)
-        return DutyRules::canWrite(*w.writer) ? QString()
-                                              : QStringLiteral("only the crews and those who edit the roster may change duties and flights");
-    return DutyRules::canChange(*w.writer, *duty, w.lookup) ? QString() : QString::fromLatin1(dutyWorkText);
+        return DutyRules::canWrite(*writer) ? QString()
+                                            : QStringLiteral("only the crews and those who edit the roster may change duties and flights");
+    return DutyRules::canChange(*writer, *duty, lookup) ? QString() : QString::fromLatin1(dutyWorkText);
+}
+
+std::optional<Duty> formDutyOf(const RecordLookup& lookup, const SyncRecord& form)
+{
+    if (auto duty = Lookups::duty(lookup, form.str("dutyId"))) return duty;
+    if (auto leg = Lookups::leg(lookup, form.str("legId"))) return Lookups::duty(lookup, leg->dutyId());
+    const auto start = startDutyId(form.str("activityId"), form.str("startDate"), parseShift(form.str("shift").value_or(QString())));
+    return start ? Lookups::duty(lookup, *start) : std::nullopt;
 }
 
 } // namespace DevServer::WriteRuleKit

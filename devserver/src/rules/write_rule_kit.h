@@ -5,6 +5,8 @@
 #include "rules/write_rules.h"
 
 #include "model/duty.h"
+#include "model/person.h"
+#include "model/record_lookup.h"
 
 #include <QSet>
 #include <QString>
@@ -50,6 +52,11 @@ QString ownRecordRefusal(const WriteRequest& w, const QString& owner, const QStr
 // forms), judged on the duty as stored, also when removed (DutyRules::canChange); none when
 // the duty is not stored, which leaves the record to DutyRules::canWrite.
 QString dutyWorkRefusal(const WriteRequest& w, const std::optional<Duty>& duty);
+// The same for a writer and a duty outside a posted record: a route that writes or builds a
+// duty's records (its documents, its weather) meets the rule its records' writes meet.
+QString dutyWorkRefusalFor(const std::optional<Person>& writer, const std::optional<Duty>& duty, const RecordLookup& lookup);
+// The duty a form belongs to: its own "dutyId", its leg's, or the duty on which a period form starts.
+std::optional<Duty> formDutyOf(const RecordLookup& lookup, const SyncRecord& form);
 inline const char* const dutyWorkText =
     "only the crew of the duty, those who manage bases or people and the operation centre of its region may change it";
 

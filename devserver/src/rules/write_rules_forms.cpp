@@ -23,15 +23,6 @@ namespace FormsWriteRulesDetail {
 
 using namespace WriteRuleKit;
 
-// The duty a form belongs to: its own "dutyId", its leg's, or the duty on which a period form starts.
-std::optional<Duty> formsDutyOf(const RecordLookup& lookup, const SyncRecord& form)
-{
-    if (auto duty = Lookups::duty(lookup, form.str("dutyId"))) return duty;
-    if (auto leg = Lookups::leg(lookup, form.str("legId"))) return Lookups::duty(lookup, leg->dutyId());
-    const auto start = startDutyId(form.str("activityId"), form.str("startDate"), parseShift(form.str("shift").value_or(QString())));
-    return start ? Lookups::duty(lookup, *start) : std::nullopt;
-}
-
 // The form is its duty's work, as stored and as posted (a form moved to another duty is both's).
 QString formsDutyRefusal(const WriteRequest& w)
 {
@@ -39,7 +30,7 @@ QString formsDutyRefusal(const WriteRequest& w)
     bool any = false;
     for (const SyncRecord* form : {w.stored, &w.merged}) {
         if (!form) continue;
-        const std::optional<Duty> duty = formsDutyOf(w.lookup, *form);
+        const std::optional<Duty> duty = formDutyOf(w.lookup, *form);
         if (!duty || seen.contains(duty->id())) continue;
         seen.insert(duty->id());
         any = true;
@@ -51,7 +42,7 @@ QString formsDutyRefusal(const WriteRequest& w)
 // The Duty tab's test gesture signs for others only from a creator on a duty of sample people.
 bool formsTestSignsFor(const WriteRequest& w)
 {
-    const std::optional<Duty> duty = formsDutyOf(w.lookup, w.merged);
+    const std::optional<Duty> duty = formDutyOf(w.lookup, w.merged);
     return w.writer && duty && DutyTesting::mayRun(w.lookup, *w.writer, *duty);
 }
 

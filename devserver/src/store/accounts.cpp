@@ -196,6 +196,14 @@ std::vector<SessionInfo> Accounts::sessions(const std::string& userId)
     return out;
 }
 
+bool Accounts::sessionLive(LockedDb& db, const std::string& userId, const std::string& sessionId)
+{
+    if (userId.empty() || sessionId.empty()) return false;
+    auto stmt = db.prepare("SELECT 1 FROM sessions WHERE id = ? AND user_id = ?");
+    stmt.bind(1, sessionId).bind(2, userId);
+    return stmt.step() && RecordStore::isActiveUser(db, userId);
+}
+
 bool Accounts::endSession(const std::string& userId, const std::string& sessionId)
 {
     auto db = db_.lock();

@@ -78,6 +78,10 @@ public:
     // The caller of a bearer token, none when the token is unknown or its session ended.
     std::optional<Caller> authenticate(std::string_view token);
 
+    // Whether the user's session still runs and the user may still sign in: what a ticket
+    // asked for under that session needs each time it is used.
+    static bool sessionLive(LockedDb& db, const std::string& userId, const std::string& sessionId);
+
     std::vector<SessionInfo> sessions(const std::string& userId);
     bool endSession(const std::string& userId, const std::string& sessionId);
     int endOtherSessions(const std::string& userId, const std::string& keepSessionId);

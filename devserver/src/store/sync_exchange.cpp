@@ -1,5 +1,7 @@
 #include "store/sync_exchange.h"
 
+#include "store/blob_store.h"
+
 #include "http/answer_text.h"
 #include "store/activity_log.h"
 
@@ -289,6 +291,7 @@ void SyncExchange::answer(const JsonObject& request, const Caller& caller, Answe
                     continue;
                 }
                 posted.refused = refusalOf(*posted.record, stored ? &*stored : nullptr, context);
+                if (posted.refused.isEmpty()) posted.refused = blobRefusal(db, *posted.record, stored ? &*stored : nullptr, context);
             }
             JsonObject outcome;
             if (!posted.refused.isEmpty()) {
@@ -457,11 +460,7 @@ void SyncExchange::appendChanged(std::string& out, bool& first, const StoredRow&
     case ReadDecision::Serve::withoutFields: break;
     }
     if (!record) record = row.read();
-    for (const QString& key : decision.hidden) {
-        const std::string k = key.toStdString();
-        record->fields.erase(k);
-        record->fieldSeqs.erase(k);
-    }
+    servedAs(*record, decision);
     separated() += JsonText::serializeStd(inPart ? std::move(*record).changedAfter(serve.from) : std::move(*record).toJson());
 }
 
@@ -580,11 +579,7 @@ Json SyncExchange::resetTo(const StoredRecord& stored, const PostContext& contex
         return gone;
     }
     StoredRecord served = stored;
-    for (const QString& key : decision.hidden) {
-        const std::string k = key.toStdString();
-        served.fields.erase(k);
-        served.fieldSeqs.erase(k);
-    }
+    servedAs(served, decision);
     return served.toJson();
 }
 
@@ -597,8 +592,41 @@ SyncExchange::ReadDecision SyncExchange::readDecision(const SyncRecord& read, co
     DevServer::ReadDecision decision =
         shown == Shown::asRead ? readFilters_.decideSeeingAll(request) : readFilters_.decide(request);
     if (!decision.served) return {ReadDecision::Serve::withheld};
-    if (decision.withheld.isEmpty()) return {};
-    return {ReadDecision::Serve::withoutFields, std::move(decision.withheld)};
+    if (decision.withheld.isEmpty() && decision.replaced.empty()) return {};
+    return {ReadDecision::Serve::withoutFields, std::move(decision.withheld), std::move(decision.replaced)};
+}
+
+void SyncExchange::servedAs(StoredRecord& record, const ReadDecision& decision)
+{
+    for (const QString& key : decision.hidden) {
+        const std::string k = key.toStdString();
+        record.fields.erase(k);
+        record.fieldSeqs.erase(k);
+    }
+    for (const auto& [key, value] : decision.replaced)
+        if (Json* stored = record.fields.if_contains(key.toStdString()))
+            if (JsonObject* field = stored->if_object()) (*field)["v"] = value;
+}
+
+QString SyncExchange::blobRefusal(LockedDb& db, const SyncRecord& patch, const StoredRecord* stored,
+                                  const PostContext& context) const
+{
+    for (const auto& field : patch.fields()) {
+        const std::string text = JsonText::serializeStd(field.value.v);
+        const std::vector<std::string> ids = BlobStore::idsIn(text);
+        if (ids.empty()) continue;
+        // A file the stored field names already is no new naming (a retried write, a reset).
+        std::string before;
+        if (stored)
+            if (const Json* kept = stored->fields.if_contains(field.key.text().toStdString()))
+                if (const JsonObject* f = kept->if_object(); f && f->contains("v")) before = JsonText::serializeStd(f->at("v"));
+        for (const std::string& id : ids) {
+            if (before.find(id) != std::string::npos) continue;
+            if (!BlobStore::readable(db, context.lookup, id, context.userId, context.writer, context.now))
+                return QStringLiteral("field \"%1\" names a stored file you may not open").arg(field.key.text());
+        }
+    }
+    return {};
 }
 
 QString SyncExchange::refusalOf(const SyncRecord& patch, const StoredRecord* stored, const PostContext& context) const

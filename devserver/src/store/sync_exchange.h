@@ -101,12 +101,16 @@ private:
         enum class Serve { asStored, withoutFields, withheld };
         Serve serve = Serve::asStored;
         QStringList hidden{};
+        // Fields served with another value under their stored stamp.
+        std::vector<std::pair<QString, Json>> replaced{};
     };
     // Shown::asRead: the record holds only what its rule reads (its named fields, and its id
     // only when the rule reads it), as the filters would show it.
     enum class Shown { whole, asRead };
     ReadDecision readDecision(const SyncRecord& record, const QString& userId, const std::optional<Person>& reader,
                               const RecordLookup& lookup, const QDateTime& now, Shown shown = Shown::whole) const;
+    // The stored record cut to what the decision serves.
+    static void servedAs(StoredRecord& record, const ReadDecision& decision);
     // Who the changed records of one answer are served to, and from which cursor they may go in part.
     struct ServeContext {
         const QString& userId;
@@ -151,6 +155,9 @@ private:
     // the stored record (nullptr: a new record), empty when it may. Authors and the write
     // rules answer here; the answer carries the reason for that record alone.
     QString refusalOf(const SyncRecord& patch, const StoredRecord* stored, const PostContext& context) const;
+    // A record may name a stored file only when its writer may read that file: naming one in a
+    // record of one's own would otherwise make one of its readers.
+    QString blobRefusal(LockedDb& db, const SyncRecord& patch, const StoredRecord* stored, const PostContext& context) const;
     // Applies one accepted patch: merged, numbered and saved; what the answer must carry of it.
     void apply(LockedDb& db, SyncRecord& patch, std::optional<StoredRecord> stored, const Caller& caller,
                std::int64_t now, JsonArray& restamped, bool& chatChanged);
