@@ -24,14 +24,6 @@ std::optional<SyncRecord> callerRecord(LockedDb& db, const std::string& userId)
     return record;
 }
 
-SyncRecord require(LockedDb& db, const Request& request, const std::function<bool(const Person&)>& allowed,
-                   const std::string& refusal)
-{
-    std::optional<SyncRecord> record = callerRecord(db, request.signedIn().userId);
-    if (!record || !allowed(Person(*record))) throw HttpError(403, refusal);
-    return std::move(*record);
-}
-
 std::string mailAddressOf(const SyncRecord& person)
 {
     std::string to = person.str(u"privateEmail").value_or(QString()).trimmed().toStdString();

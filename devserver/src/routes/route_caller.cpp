@@ -1,6 +1,8 @@
 #include "routes/route_caller.h"
 
 #include "http/http_error.h"
+#include "server.h"
+#include "store/store_lookup.h"
 
 namespace DevServer {
 
@@ -35,6 +37,19 @@ Person requireRight(const RecordLookup& lookup, const std::string& userId, const
     std::optional<Person> me = callerPerson(lookup, userId);
     if (!me || !right(*me)) throw HttpError(403, refusal);
     return *me;
+}
+
+Routes::Handler guarded(Server& server, RouteRight right, Routes::Handler handler)
+{
+    return [&server, right = std::move(right), handler = std::move(handler)](const Request& request) {
+        {
+            auto db = server.database().lock();
+            const StoreLookup lookup(db);
+            const std::optional<Person> me = callerPerson(lookup, request);
+            if (!me || !me->active() || !right.admits(*me)) throw HttpError(403, right.refusal);
+        }
+        return handler(request);
+    };
 }
 
 } // namespace DevServer

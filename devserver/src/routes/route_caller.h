@@ -26,4 +26,18 @@ Person requireRight(const RecordLookup& lookup, const Request& request, const st
 Person requireRight(const RecordLookup& lookup, const std::string& userId, const std::function<bool(const Person&)>& right,
                     const std::string& refusal);
 
+// A route's right, stated where the route is registered: the core's rule asked of the caller's
+// person (the live "user" record of the signed-in user, never anything the request says) and
+// the refusal, a 403, for everyone else, a caller without a person included.
+struct RouteRight {
+    std::function<bool(const Person&)> admits;
+    std::string refusal;
+};
+
+class Server;
+
+// The handler behind its right: the right is judged first, before the handler reads anything
+// of the request (its body, its query, what its path names).
+Routes::Handler guarded(Server& server, RouteRight right, Routes::Handler handler);
+
 } // namespace DevServer

@@ -7,6 +7,7 @@
 #include "http/http_routes.h"
 #include "http/request_json.h"
 #include "routes/admin_access.h"
+#include "routes/route_caller.h"
 #include "routes/server_routes.h"
 #include "server.h"
 #include "store/activity_log.h"
@@ -35,6 +36,14 @@ constexpr std::int64_t adminRoutesPairMillis = 15LL * 60 * 1000;
 bool adminRoutesManager(const Person& p) { return PeopleRules::canManageLogins(p); }
 
 bool adminRoutesCreator(const Person& p) { return AdminRules::canSeeServers(p); }
+
+// The caller of a guarded route: there is one, the right admitted them.
+SyncRecord adminRoutesCaller(LockedDb& db, const Request& request)
+{
+    std::optional<SyncRecord> caller = AdminAccess::callerRecord(db, request.signedIn().userId);
+    if (!caller) throw HttpError(403, "unknown user");
+    return std::move(*caller);
+}
 
 std::string adminRoutesNameOf(const SyncRecord& person)
 {
@@ -155,11 +164,12 @@ void addAdminRoutes(Routes& routes, Server& server)
 {
     auto state = std::make_shared<AdminRoutesState>();
 
-    routes.post(R"(/api/admin/users/([^/]+)/password)", Access::signedIn, [&server](const Request& request) {
+    routes.post(R"(/api/admin/users/([^/]+)/password)", Access::signedIn,
+                guarded(server, {adminRoutesManager, "Only people managers may change logins"},
+                        [&server](const Request& request) {
         const std::string id = request.pathPart(1);
         auto db = server.database().lock();
-        const SyncRecord caller =
-            AdminAccess::require(db, request, adminRoutesManager, "Only people managers may change logins");
+        const SyncRecord caller = adminRoutesCaller(db, request);
         const JsonObject body = request.jsonBody();
         const std::string password = RequestJson::requireText(body, "password", 200);
         if (QString::fromStdString(password).size() < 8) throw badRequest("The password needs at least 8 characters");
@@ -188,14 +198,16 @@ void addAdminRoutes(Routes& routes, Server& server)
         JsonObject answer;
         answer["username"] = std::string_view(name);
         return Reply::json(answer);
-    });
+    }));
 
     // A new password made by the server and mailed with the username to the person's private
     // e-mail, else the company one.
-    routes.post(R"(/api/admin/users/([^/]+)/send-login)", Access::signedIn, [&server](const Request& request) {
+    routes.post(R"(/api/admin/users/([^/]+)/send-login)", Access::signedIn,
+                guarded(server, {adminRoutesManager, "Only people managers may send logins"},
+                        [&server](const Request& request) {
         const std::string id = request.pathPart(1);
         auto db = server.database().lock();
-        const SyncRecord caller = AdminAccess::require(db, request, adminRoutesManager, "Only people managers may send logins");
+        const SyncRecord caller = adminRoutesCaller(db, request);
         const std::optional<SyncRecord> person = AdminAccess::personRecord(db, id);
         if (!person || person->isDeleted()) throw HttpError(404, "No such person");
         const Person p(*person);
@@ -226,13 +238,14 @@ void addAdminRoutes(Routes& routes, Server& server)
         answer["to"] = std::string_view(to);
         answer["username"] = std::string_view(name);
         return Reply::json(answer);
-    });
+    }));
 
-    routes.post(R"(/api/admin/users/([^/]+)/logout-all)", Access::signedIn, [&server](const Request& request) {
+    routes.post(R"(/api/admin/users/([^/]+)/logout-all)", Access::signedIn,
+                guarded(server, {adminRoutesManager, "Only people managers may sign people out"},
+                        [&server](const Request& request) {
         const std::string id = request.pathPart(1);
         auto db = server.database().lock();
-        const SyncRecord caller =
-            AdminAccess::require(db, request, adminRoutesManager, "Only people managers may sign people out");
+        const SyncRecord caller = adminRoutesCaller(db, request);
         const std::optional<SyncRecord> person = AdminAccess::personRecord(db, id);
         if (!person) throw HttpError(404, "No such person");
         if (!PeopleRules::canSignOut(Person(caller), Person(*person)))
@@ -243,12 +256,12 @@ void addAdminRoutes(Routes& routes, Server& server)
                               .details = {std::to_string(ended) + " sessions ended"},
                               .sessionId = request.signedIn().sessionId});
         return Reply::json(adminRoutesEnded(ended));
-    });
+    }));
 
-    routes.post("/api/admin/stations", Access::signedIn, [&server](const Request& request) {
+    routes.post("/api/admin/stations", Access::signedIn,
+                guarded(server, {[](const Person& p) { return PeopleRules::canActivateStations(p); }, "Only a creator may activate station logins"},
+                        [&server](const Request& request) {
         auto db = server.database().lock();
-        AdminAccess::require(db, request, [](const Person& p) { return PeopleRules::canActivateStations(p); },
-                             "Only a creator may activate station logins");
         const JsonObject body = request.jsonBody();
         const StationKind* kind = nullptr;
         std::string stationId;
@@ -289,12 +302,13 @@ void addAdminRoutes(Routes& routes, Server& server)
         answer["username"] = std::string_view(login);
         answer["password"] = std::string_view(password);
         return Reply::json(answer);
-    });
+    }));
 
-    routes.post(R"(/api/admin/stations/([^/]+)/logout-all)", Access::signedIn, [&server](const Request& request) {
+    routes.post(R"(/api/admin/stations/([^/]+)/logout-all)", Access::signedIn,
+                guarded(server, {adminRoutesManager, "Only people managers may sign station logins out"},
+                        [&server](const Request& request) {
         const std::string id = request.pathPart(1);
         auto db = server.database().lock();
-        AdminAccess::require(db, request, adminRoutesManager, "Only people managers may sign station logins out");
         if (id.rfind("station-", 0) != 0 || !AdminAccess::personRecord(db, id)) throw HttpError(404, "No such station login");
         const int ended = adminRoutesEndSessions(db, id);
         ActivityLog::add(db, {.at = server.clock().nowMillis(), .kind = "sign-out", .userId = request.signedIn().userId,
@@ -302,26 +316,22 @@ void addAdminRoutes(Routes& routes, Server& server)
                               .details = {std::to_string(ended) + " sessions ended"},
                               .sessionId = request.signedIn().sessionId});
         return Reply::json(adminRoutesEnded(ended));
-    });
+    }));
 
-    routes.get("/api/admin/cluster", Access::signedIn, [&server](const Request& request) {
-        {
-            auto db = server.database().lock();
-            AdminAccess::require(db, request, adminRoutesCreator, "Only a creator may see the servers");
-        }
+    routes.get("/api/admin/cluster", Access::signedIn,
+                guarded(server, {adminRoutesCreator, "Only a creator may see the servers"},
+                        [&server](const Request&) {
         JsonObject answer;
         answer["name"] = std::string_view(server.options().name);
         answer["serverId"] = std::string_view(server.options().nodeName);
         answer["runsJobs"] = true;
         answer["peers"] = JsonArray();
         return Reply::json(answer);
-    });
+    }));
 
-    routes.post("/api/admin/cluster/pair-code", Access::signedIn, [&server, state](const Request& request) {
-        {
-            auto db = server.database().lock();
-            AdminAccess::require(db, request, adminRoutesCreator, "Only a creator may add a server");
-        }
+    routes.post("/api/admin/cluster/pair-code", Access::signedIn,
+                guarded(server, {adminRoutesCreator, "Only a creator may add a server"},
+                        [&server, state](const Request&) {
         const std::string code = Secrets::readablePassword(10);
         const std::int64_t now = server.clock().nowMillis();
         {
@@ -337,14 +347,12 @@ void addAdminRoutes(Routes& routes, Server& server)
         answer["urls"] = std::move(urls);
         answer["minutes"] = adminRoutesPairMillis / 60000;
         return Reply::json(answer);
-    });
+    }));
 
-    routes.get("/api/admin/activity", Access::signedIn, [&server](const Request& request) {
+    routes.get("/api/admin/activity", Access::signedIn,
+                guarded(server, {[](const Person& p) { return AdminRules::canSeeActivity(p); }, "The activity log is for the Creator"},
+                        [&server](const Request& request) {
         auto db = server.database().lock();
-        AdminAccess::require(
-            db, request,
-            [](const Person& p) { return AdminRules::canSeeActivity(p); },
-            "The activity log is for the Creator");
         ActivityQuery query;
         if (const std::string user = request.query("userId"); !user.empty()) query.userId = user;
         const std::string kinds = request.query("kind");
@@ -368,7 +376,7 @@ void addAdminRoutes(Routes& routes, Server& server)
         query.before = number("before", 1, INT64_MAX);
         query.limit = static_cast<int>(number("limit", 1, 500).value_or(200));
         return Reply::json(ActivityLog::page(db, query));
-    });
+    }));
 }
 
 } // namespace DevServer

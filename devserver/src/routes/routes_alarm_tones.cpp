@@ -34,11 +34,10 @@ std::string toneOf(const Request& request)
     return id;
 }
 
-void requireManager(LockedDb& db, const Request& request)
+// The right of the routes that change the company's tones.
+RouteRight alarmTonesManagerRight()
 {
-    const StoreLookup lookup(db);
-    requireRight(lookup, request, [](const Person& me) { return AlarmToneRules::canReplace(me); },
-                 "only people managers may change the company's tones");
+    return {[](const Person& me) { return AlarmToneRules::canReplace(me); }, "only people managers may change the company's tones"};
 }
 
 // The stored description of a replaced tone: name, version, ext.
@@ -115,9 +114,8 @@ void addAlarmToneRoutes(Routes& routes, Server& server)
     });
     routes.put(
         R"(/api/alarm-tones/([a-z0-9]+))", Access::signedIn,
-        [&server](const Request& request) {
+        guarded(server, alarmTonesManagerRight(), [&server](const Request& request) {
             auto db = server.database().lock();
-            requireManager(db, request);
             const std::string id = toneOf(request);
             const QString file = QString::fromStdString(request.query("file")).trimmed();
             const QString ext = QFileInfo(file).suffix().toLower();
@@ -139,16 +137,16 @@ void addAlarmToneRoutes(Routes& routes, Server& server)
             writeMeta(db, "alarmToneData:" + id, QByteArray::fromStdString(request.body()).toBase64().toStdString());
             writeMeta(db, "alarmTone:" + id, JsonText::serializeStd(Json(custom)));
             return Reply::json(toneList(db));
-        },
+        }),
         BodyKind::blob);
-    routes.del(R"(/api/alarm-tones/([a-z0-9]+))", Access::signedIn, [&server](const Request& request) {
+    routes.del(R"(/api/alarm-tones/([a-z0-9]+))", Access::signedIn,
+               guarded(server, alarmTonesManagerRight(), [&server](const Request& request) {
         auto db = server.database().lock();
-        requireManager(db, request);
         const std::string id = toneOf(request);
         writeMeta(db, "alarmTone:" + id, "");
         writeMeta(db, "alarmToneData:" + id, "");
         return Reply::json(toneList(db));
-    });
+    }));
 }
 
 } // namespace DevServer

@@ -56,12 +56,13 @@ bool authorityPecReady(LockedDb& db)
 
 void addAuthorityRoutes(Routes& routes, Server& server)
 {
-    routes.post(R"(/api/authority/([^/]+)/send)", Access::signedIn, [&server](const Request& request) {
+    routes.post(R"(/api/authority/([^/]+)/send)", Access::signedIn,
+                guarded(server, {[](const Person& me) { return me.canManagePeople(); }, "Only the office sends requests to the authority"},
+                        [&server](const Request& request) {
         const QString id = QUrl::fromPercentEncoding(QByteArray::fromStdString(request.pathPart(1)));
         auto db = server.database().lock();
         const StoreLookup lookup(db);
-        const Person caller = requireRight(lookup, request, [](const Person& me) { return me.canManagePeople(); },
-                                           "Only the office sends requests to the authority");
+        const Person caller = requireCaller(lookup, request);
         const std::string name = request.query("name");
         if (!authorityRoutesPlainName(name)) throw badRequest("The file name must be a plain name ending in .pdf");
         const std::string& pdf = request.body();
@@ -98,7 +99,7 @@ void addAuthorityRoutes(Routes& routes, Server& server)
         JsonObject answer;
         answer["sentTo"] = to;
         return Reply::json(answer);
-    });
+    }));
 }
 
 } // namespace DevServer

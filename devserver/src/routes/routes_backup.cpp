@@ -8,6 +8,7 @@
 #include "http/http_routes.h"
 #include "http/request_json.h"
 #include "routes/admin_access.h"
+#include "routes/route_caller.h"
 #include "routes/server_routes.h"
 #include "server.h"
 #include "store/activity_log.h"
@@ -59,11 +60,18 @@ void backupRoutesNeedFolder(const Server& server)
     if (server.options().dataDir.empty()) throw HttpError(409, "Backups need a data folder on the server");
 }
 
+// The right of every backup route: those who may use the backups.
+RouteRight backupRoutesRight()
+{
+    return {[](const Person& p) { return BackupStatus::canUse(p); }, "Backups are for the company (office, management, creator)"};
+}
+
+// The caller of a backup route, whom its right admitted.
 SyncRecord backupRoutesCaller(LockedDb& db, const Request& request)
 {
-    return AdminAccess::require(
-        db, request, [](const Person& p) { return BackupStatus::canUse(p); },
-        "Backups are for the company (office, management, creator)");
+    std::optional<SyncRecord> caller = AdminAccess::callerRecord(db, request.signedIn().userId);
+    if (!caller) throw HttpError(403, "unknown user");
+    return std::move(*caller);
 }
 
 JsonObject backupRoutesListing(const Server& server, const BackupRoutesState& state)
@@ -155,15 +163,13 @@ void addBackupRoutes(Routes& routes, Server& server)
 {
     auto state = std::make_shared<BackupRoutesState>();
 
-    routes.get("/api/backups", Access::signedIn, [&server, state](const Request& request) {
-        {
-            auto db = server.database().lock();
-            backupRoutesCaller(db, request);
-        }
+    routes.get("/api/backups", Access::signedIn,
+                guarded(server, backupRoutesRight(), [&server, state](const Request&) {
         return Reply::json(backupRoutesListing(server, *state));
-    });
+    }));
 
-    routes.post("/api/backups", Access::signedIn, [&server, state](const Request& request) {
+    routes.post("/api/backups", Access::signedIn,
+                guarded(server, backupRoutesRight(), [&server, state](const Request& request) {
         SyncRecord caller;
         {
             auto db = server.database().lock();
@@ -183,24 +189,18 @@ void addBackupRoutes(Routes& routes, Server& server)
         }
         state->making = false;
         return Reply::json(backupRoutesListing(server, *state));
-    });
+    }));
 
     // Stops the backup being made; its POST answers 409 and no file is left.
-    routes.post("/api/backups/cancel", Access::signedIn, [&server, state](const Request& request) {
-        {
-            auto db = server.database().lock();
-            backupRoutesCaller(db, request);
-        }
+    routes.post("/api/backups/cancel", Access::signedIn,
+                guarded(server, backupRoutesRight(), [&server, state](const Request&) {
         if (state->making) state->cancel = true;
         return Reply::json(backupRoutesListing(server, *state));
-    });
+    }));
 
-    routes.post(R"(/api/backups/([^/]+)/link)", Access::signedIn, [&server, state](const Request& request) {
+    routes.post(R"(/api/backups/([^/]+)/link)", Access::signedIn,
+                guarded(server, backupRoutesRight(), [&server, state](const Request& request) {
         const std::string name = request.pathPart(1);
-        {
-            auto db = server.database().lock();
-            backupRoutesCaller(db, request);
-        }
         backupRoutesNeedBackup(server, name);
         const std::string ticket = Secrets::newToken();
         {
@@ -213,7 +213,7 @@ void addBackupRoutes(Routes& routes, Server& server)
         JsonObject answer;
         answer["path"] = "/api/backups/download/" + ticket;
         return Reply::json(answer);
-    });
+    }));
 
     routes.get(R"(/api/backups/download/([^/]+))", Access::open, [&server, state](const Request& request) {
         BackupTicket ticket;
@@ -244,11 +244,8 @@ void addBackupRoutes(Routes& routes, Server& server)
         return reply;
     });
 
-    routes.post("/api/backups/saved", Access::signedIn, [&server, state](const Request& request) {
-        {
-            auto db = server.database().lock();
-            backupRoutesCaller(db, request);
-        }
+    routes.post("/api/backups/saved", Access::signedIn,
+                guarded(server, backupRoutesRight(), [&server, state](const Request& request) {
         const std::string name = RequestJson::requireText(request.jsonBody(), "name", 100);
         backupRoutesNeedBackup(server, name);
         {
@@ -260,18 +257,18 @@ void addBackupRoutes(Routes& routes, Server& server)
                                   .sessionId = request.signedIn().sessionId});
         }
         return Reply::json(backupRoutesListing(server, *state));
-    });
+    }));
 
-    routes.post("/api/backups/settings", Access::signedIn, [&server](const Request& request) {
+    routes.post("/api/backups/settings", Access::signedIn,
+                guarded(server, backupRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
-        backupRoutesCaller(db, request);
         const std::int64_t days = RequestJson::optionalInteger(request.jsonBody(), "warnDays", -1, 1, 60);
         if (days < 1) throw badRequest("\"warnDays\" must be a number of days from 1 to 60");
         setBackupWarnDays(server, db, days, request.signedIn().userId);
         JsonObject answer;
         answer["warnDays"] = days;
         return Reply::json(answer);
-    });
+    }));
 }
 
 } // namespace DevServer

@@ -6,6 +6,7 @@
 #include "http/http_routes.h"
 #include "http/request_json.h"
 #include "routes/admin_access.h"
+#include "routes/route_caller.h"
 #include "routes/server_routes.h"
 #include "server.h"
 #include "store/activity_log.h"
@@ -99,25 +100,25 @@ JsonObject configAnswer(JsonObject config)
     return answer;
 }
 
-void configRequireCreator(LockedDb& db, const Request& request)
+// The right of every route here: a creator.
+RouteRight configRoutesRight()
 {
-    AdminAccess::require(db, request, [](const Person& p) { return p.hasRole(UserRole::creator); },
-                         "Only a creator may change the server settings");
+    return {[](const Person& p) { return p.hasRole(UserRole::creator); }, "Only a creator may change the server settings"};
 }
 
 } // namespace
 
 void addConfigRoutes(Routes& routes, Server& server)
 {
-    routes.get("/api/admin/config", Access::signedIn, [&server](const Request& request) {
+    routes.get("/api/admin/config", Access::signedIn,
+                guarded(server, configRoutesRight(), [&server](const Request&) {
         auto db = server.database().lock();
-        configRequireCreator(db, request);
         return Reply::json(configAnswer(configStored(db)));
-    });
+    }));
 
-    routes.post("/api/admin/config", Access::signedIn, [&server](const Request& request) {
+    routes.post("/api/admin/config", Access::signedIn,
+                guarded(server, configRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
-        configRequireCreator(db, request);
         const JsonObject body = request.jsonBody();
         const Json* posted = body.if_contains("config");
         if (!posted || !posted->is_object()) throw badRequest("\"config\" must be an object");
@@ -149,20 +150,17 @@ void addConfigRoutes(Routes& routes, Server& server)
         JsonObject answer = configAnswer(std::move(next));
         answer["changed"] = std::move(changed);
         return Reply::json(answer);
-    });
+    }));
 
-    routes.post("/api/admin/mail/test", Access::signedIn, [&server](const Request& request) {
-        {
-            auto db = server.database().lock();
-            configRequireCreator(db, request);
-        }
+    routes.post("/api/admin/mail/test", Access::signedIn,
+                guarded(server, configRoutesRight(), [&server](const Request& request) {
         const std::string to = QString::fromStdString(RequestJson::optionalText(request.jsonBody(), "to", 320).value_or(""))
                                    .trimmed()
                                    .toStdString();
         if (to.find('@') == std::string::npos || !RequestJson::isPlainText(to)) throw badRequest("An e-mail address is needed");
         server.mail().send({to, "Test e-mail", "The e-mail settings of " + server.options().name + " work."});
         return Reply::json(JsonObject{{"sent", true}});
-    });
+    }));
 }
 
 } // namespace DevServer

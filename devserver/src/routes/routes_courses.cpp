@@ -11,7 +11,6 @@
 #include "server.h"
 #include "store/store_lookup.h"
 
-#include "model/access.h"
 #include "model/lookups.h"
 #include "skills/skills.h"
 
@@ -21,9 +20,10 @@ namespace DevServer {
 
 namespace {
 
-Person coursesCaller(StoreLookup& lookup, const Request& request)
+// The right of the partner routes: a person of this company.
+RouteRight coursesPersonRight()
 {
-    return requireRight(lookup, request, [](const Person& me) { return me.active(); }, "You are not a person of this company");
+    return {[](const Person& me) { return me.active(); }, "You are not a person of this company"};
 }
 
 std::string coursesEncode(const QString& text) { return QUrl::toPercentEncoding(text).toStdString(); }
@@ -32,10 +32,10 @@ std::string coursesEncode(const QString& text) { return QUrl::toPercentEncoding(
 
 void addCourseRoutes(Routes& routes, Server& server)
 {
-    routes.post("/api/partner/launch", Access::signedIn, [&server](const Request& request) {
+    routes.post("/api/partner/launch", Access::signedIn, guarded(server, coursesPersonRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         StoreLookup lookup(db);
-        const Person me = coursesCaller(lookup, request);
+        const Person me = requireCaller(lookup, request);
         const JsonObject body = request.jsonBody();
         const QString courseId = QString::fromStdString(RequestJson::requireText(body, "courseId", 200));
         if (CourseBlueprints::courseBlueprint(lookup, courseId).partner.trimmed().isEmpty())
@@ -44,16 +44,16 @@ void addCourseRoutes(Routes& routes, Server& server)
         JsonObject answer;
         answer["url"] = server.address() + "/api/partner/stub?course=" + coursesEncode(courseId);
         return Reply::json(answer);
-    });
+    }));
 
-    routes.post("/api/partner/certificate-link", Access::signedIn, [&server](const Request& request) {
+    routes.post("/api/partner/certificate-link", Access::signedIn, guarded(server, coursesPersonRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         StoreLookup lookup(db);
-        const Person me = coursesCaller(lookup, request);
+        const Person me = requireCaller(lookup, request);
         const JsonObject body = request.jsonBody();
         const QString courseId = QString::fromStdString(RequestJson::requireText(body, "courseId", 200));
         const QString personId = QString::fromStdString(RequestJson::requireText(body, "personId", 200));
-        if (me.id() != personId && !PersonAccess::can(me.record(), ::Access::managePeople))
+        if (me.id() != personId && !me.canManagePeople())
             throw HttpError(403, "Only the person or the office sees this certificate");
         const std::optional<Person> person = Lookups::person(lookup, personId);
         const std::optional<JsonObject> cert = person ? CourseTasksOfPerson::courseCertificate(*person, courseId) : std::nullopt;
@@ -63,7 +63,7 @@ void addCourseRoutes(Routes& routes, Server& server)
         JsonObject answer;
         answer["path"] = "/api/partner/certificate?course=" + coursesEncode(courseId) + "&person=" + coursesEncode(personId);
         return Reply::json(answer);
-    });
+    }));
 
     // The partner's pages, which this stand-in only names.
     routes.get("/api/partner/stub", Access::open, [](const Request& request) {

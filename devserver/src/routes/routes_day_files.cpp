@@ -55,11 +55,10 @@ std::optional<std::string> dayFilesRead(LockedDb& db, const QString& path)
     return QByteArray::fromBase64(QByteArray::fromStdString(*data)).toStdString();
 }
 
-void dayFilesRequireOffice(LockedDb& db, const Request& request)
+// The right of the routes that change a day folder's files: the office.
+RouteRight dayFilesOfficeRight()
 {
-    const StoreLookup lookup(db);
-    requireRight(lookup, request, [](const Person& me) { return DocumentRights::isOffice(me); },
-                 "only the office may change the files of a day folder");
+    return {[](const Person& me) { return DocumentRights::isOffice(me); }, "only the office may change the files of a day folder"};
 }
 
 } // namespace
@@ -100,11 +99,7 @@ void addDayFileRoutes(Routes& routes, Server& server)
     static const std::string path = R"(/api/files/(.+))";
     routes.put(
         path, Access::signedIn,
-        [&server](const Request& request) {
-            {
-                auto db = server.database().lock();
-                dayFilesRequireOffice(db, request);
-            }
+        guarded(server, dayFilesOfficeRight(), [&server](const Request& request) {
             const QString file = dayFilesCheckedPath(request.pathPart(1));
             const std::string& body = request.body();
             if (body.size() > dayFilesMaxBytes) throw HttpError(413, "The file is too large (25 MB at most).");
@@ -119,16 +114,15 @@ void addDayFileRoutes(Routes& routes, Server& server)
             writeMeta(db, dayFilesKey(file), QByteArray::fromStdString(body).toBase64().toStdString());
             const qsizetype cut = file.lastIndexOf(u'/');
             return Reply::json(JsonObject{{"name", toJson(file.mid(cut + 1))}, {"size", static_cast<std::int64_t>(body.size())}});
-        },
+        }),
         BodyKind::blob);
-    routes.del(path, Access::signedIn, [&server](const Request& request) {
+    routes.del(path, Access::signedIn, guarded(server, dayFilesOfficeRight(), [&server](const Request& request) {
         auto db = server.database().lock();
-        dayFilesRequireOffice(db, request);
         const QString file = dayFilesCheckedPath(request.pathPart(1));
         if (!dayFilesRead(db, file)) throw HttpError(404, "File not found");
         db.prepare("DELETE FROM meta WHERE key = ?").bind(1, dayFilesKey(file)).run();
         return Reply::json(JsonObject{});
-    });
+    }));
     routes.get(path, Access::signedIn, [&server](const Request& request) {
         const QString file = dayFilesCheckedPath(request.pathPart(1));
         auto db = server.database().lock();

@@ -223,19 +223,16 @@ void addIdCardRoutes(Routes& routes, Server& server)
     // New people from a photo of their card: the office and people managers only.
     routes.post(
         "/api/office/id-card", Access::signedIn,
-        [&server](const Request& request) {
+        guarded(server,
+                {[](const Person& me) { return me.isSecretary() || me.canManagePeople(); },
+                 "only the office and people managers may read identity cards"},
+                [&server](const Request& request) {
             const std::string& body = request.body();
-            {
-                auto db = server.database().lock();
-                const StoreLookup lookup(db);
-                requireRight(lookup, request, [](const Person& me) { return me.isSecretary() || me.canManagePeople(); },
-                             "only the office and people managers may read identity cards");
-            }
             if (body.empty()) throw HttpError(400, "the photo is empty");
             if (body.size() > idCardMaxPhotoBytes) throw HttpError(413, "the photo is larger than 12 MB");
             if (body.size() < 3 || uchar(body[0]) != 0xFF || uchar(body[1]) != 0xD8) throw HttpError(415, "the photo must be a JPEG image");
             return Reply::json(JsonObject{{"data", idCardReadPhoto(body, idCardToday(server)).toJson()}});
-        });
+        }));
     routes.del("/api/id-card/me/health", Access::signedIn, [&server](const Request& request) {
         const std::string me = request.signedIn().userId;
         auto db = server.database().lock();

@@ -6,6 +6,7 @@
 #include "http/http_routes.h"
 #include "http/request_json.h"
 #include "routes/admin_access.h"
+#include "routes/route_caller.h"
 #include "routes/server_routes.h"
 #include "server.h"
 #include "store/activity_log.h"
@@ -18,10 +19,10 @@ namespace DevServer {
 
 namespace {
 
-void partnersRequireCreator(LockedDb& db, const Request& request)
+// The right of every route here: a creator.
+RouteRight partnersRoutesRight()
 {
-    AdminAccess::require(db, request, [](const Person& p) { return p.hasRole(UserRole::creator); },
-                         "Only a creator may manage partners");
+    return {[](const Person& p) { return p.hasRole(UserRole::creator); }, "Only a creator may manage partners"};
 }
 
 bool partnersIsHttps(const std::string& url) { return url.rfind("https://", 0) == 0 && url.size() > 8; }
@@ -85,9 +86,9 @@ void addPartnerRoutes(Routes& routes, Server& server)
   id TEXT PRIMARY KEY, data TEXT NOT NULL, api_key TEXT NOT NULL, secret_digest BLOB NOT NULL))");
     }
 
-    routes.get("/api/admin/partners", Access::signedIn, [&server](const Request& request) {
+    routes.get("/api/admin/partners", Access::signedIn,
+                guarded(server, partnersRoutesRight(), [&server](const Request&) {
         auto db = server.database().lock();
-        partnersRequireCreator(db, request);
         JsonArray list;
         auto stmt = db.prepare("SELECT data, api_key FROM partners ORDER BY rowid");
         while (stmt.step()) {
@@ -99,11 +100,11 @@ void addPartnerRoutes(Routes& routes, Server& server)
         answer["discovery"] = server.address() + "/.well-known/openid-configuration";
         answer["partners"] = std::move(list);
         return Reply::json(answer);
-    });
+    }));
 
-    routes.post("/api/admin/partners", Access::signedIn, [&server](const Request& request) {
+    routes.post("/api/admin/partners", Access::signedIn,
+                guarded(server, partnersRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
-        partnersRequireCreator(db, request);
         const JsonObject body = request.jsonBody();
         const std::string name = QString::fromStdString(RequestJson::requireText(body, "name", 200)).trimmed().toStdString();
         const std::string slug = RequestJson::requireText(body, "slug", 40);
@@ -134,12 +135,12 @@ void addPartnerRoutes(Routes& routes, Server& server)
         answer["partner"] = std::move(data);
         answer["secrets"] = JsonObject{{"clientSecret", secret}};
         return Reply::json(answer);
-    });
+    }));
 
-    routes.post(R"(/api/admin/partners/([^/]+))", Access::signedIn, [&server](const Request& request) {
+    routes.post(R"(/api/admin/partners/([^/]+))", Access::signedIn,
+                guarded(server, partnersRoutesRight(), [&server](const Request& request) {
         const std::string id = request.pathPart(1);
         auto db = server.database().lock();
-        partnersRequireCreator(db, request);
         const JsonObject body = request.jsonBody();
         std::optional<JsonObject> data = partnersLoad(db, id);
         if (!data) throw HttpError(404, "No such partner");
@@ -150,31 +151,31 @@ void addPartnerRoutes(Routes& routes, Server& server)
             db.prepare("UPDATE partners SET api_key = ? WHERE id = ?").bind(1, *key).bind(2, id).run();
         partnersStore(db, id, *data);
         return Reply::json(JsonObject{{"ok", true}});
-    });
+    }));
 
-    routes.del(R"(/api/admin/partners/([^/]+))", Access::signedIn, [&server](const Request& request) {
+    routes.del(R"(/api/admin/partners/([^/]+))", Access::signedIn,
+                guarded(server, partnersRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
-        partnersRequireCreator(db, request);
         db.prepare("DELETE FROM partners WHERE id = ?").bind(1, request.pathPart(1)).run();
         if (db.changes() == 0) throw HttpError(404, "No such partner");
         return Reply::json(JsonObject{{"ok", true}});
-    });
+    }));
 
-    routes.post(R"(/api/admin/partners/([^/]+)/rotate)", Access::signedIn, [&server](const Request& request) {
+    routes.post(R"(/api/admin/partners/([^/]+)/rotate)", Access::signedIn,
+                guarded(server, partnersRoutesRight(), [&server](const Request& request) {
         const std::string id = request.pathPart(1);
         const std::string secret = Secrets::newToken();
         const std::string digest = Secrets::tokenDigest(secret);
         auto db = server.database().lock();
-        partnersRequireCreator(db, request);
         if (!partnersLoad(db, id)) throw HttpError(404, "No such partner");
         db.prepare("UPDATE partners SET secret_digest = ? WHERE id = ?").bindBlob(1, digest.data(), digest.size()).bind(2, id).run();
         return Reply::json(JsonObject{{"secret", partnersSecret(secret)}});
-    });
+    }));
 
-    routes.post(R"(/api/admin/partners/([^/]+)/sync)", Access::signedIn, [&server](const Request& request) {
+    routes.post(R"(/api/admin/partners/([^/]+)/sync)", Access::signedIn,
+                guarded(server, partnersRoutesRight(), [&server](const Request& request) {
         const std::string id = request.pathPart(1);
         auto db = server.database().lock();
-        partnersRequireCreator(db, request);
         std::optional<JsonObject> data = partnersLoad(db, id);
         if (!data) throw HttpError(404, "No such partner");
         // The stand-in reaches no partner: the catalogue read fails and says so.
@@ -186,11 +187,11 @@ void addPartnerRoutes(Routes& routes, Server& server)
         answer["assignmentsSent"] = 0;
         answer["progressApplied"] = 0;
         return Reply::json(answer);
-    });
+    }));
 
-    routes.get(R"(/api/admin/partners/([^/]+)/sheet)", Access::signedIn, [&server](const Request& request) {
+    routes.get(R"(/api/admin/partners/([^/]+)/sheet)", Access::signedIn,
+                guarded(server, partnersRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
-        partnersRequireCreator(db, request);
         const std::optional<JsonObject> data = partnersLoad(db, request.pathPart(1));
         if (!data) throw HttpError(404, "No such partner");
         const std::string placeholder = "<client secret>";
@@ -202,7 +203,7 @@ void addPartnerRoutes(Routes& routes, Server& server)
         answer["markdown"] = std::move(sheet);
         answer["placeholder"] = placeholder;
         return Reply::json(answer);
-    });
+    }));
 }
 
 } // namespace DevServer

@@ -41,11 +41,10 @@ const Person* activePersonOf(const StoreLookup& lookup, const std::string& id, s
 
 bool peopleIsActive(const Person& p) { return p.record()["active"] != Json(false); }
 
-// The office people who may create accounts and show others' codes.
-Person requirePeopleManager(const StoreLookup& lookup, const Request& request)
+// The right of the routes here: the office people who may create accounts and send sign-ins.
+RouteRight peopleManagerRight()
 {
-    return requireRight(lookup, request, [](const Person& me) { return peopleIsActive(me) && me.canManagePeople(); },
-                        "Only people managers may do this");
+    return {[](const Person& me) { return peopleIsActive(me) && me.canManagePeople(); }, "Only people managers may do this"};
 }
 
 bool usernameTaken(LockedDb& db, const std::string& name)
@@ -84,10 +83,10 @@ std::string usernameOf(LockedDb& db, const std::string& userId)
 
 void addPeopleRoutes(Routes& routes, Server& server)
 {
-    routes.post("/api/admin/users", Access::signedIn, [&server](const Request& request) {
+    routes.post("/api/admin/users", Access::signedIn,
+                guarded(server, peopleManagerRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         const StoreLookup lookup(db);
-        requirePeopleManager(lookup, request);
         const JsonObject body = request.jsonBody();
         const QString first = QString::fromStdString(RequestJson::optionalText(body, "firstName", 200).value_or("")).trimmed();
         const QString last = QString::fromStdString(RequestJson::optionalText(body, "lastName", 200).value_or("")).trimmed();
@@ -123,7 +122,7 @@ void addPeopleRoutes(Routes& routes, Server& server)
         answer["username"] = std::string_view(username);
         answer["password"] = std::string_view(password);
         return Reply::json(answer);
-    });
+    }));
 
     routes.post(R"(/api/admin/users/([^/]+)/login-code)", Access::signedIn, [&server](const Request& request) {
         const std::string id = request.pathPart(1);
@@ -151,15 +150,15 @@ void addPeopleRoutes(Routes& routes, Server& server)
         return Reply::json(answer);
     });
     // A one-time link mailed by the server to the person's own address.
-    routes.post(R"(/api/admin/users/([^/]+)/email-link)", Access::signedIn, [&server](const Request& request) {
+    routes.post(R"(/api/admin/users/([^/]+)/email-link)", Access::signedIn,
+                guarded(server, peopleManagerRight(), [&server](const Request& request) {
         const std::string id = request.pathPart(1);
         std::string to, name;
         {
             auto db = server.database().lock();
             const StoreLookup lookup(db);
             std::optional<Person> personHolder;
-            requirePeopleManager(lookup, request);
-            const Person* person = activePersonOf(lookup, id, personHolder);
+                const Person* person = activePersonOf(lookup, id, personHolder);
             if (!person || !peopleIsActive(*person)) throw HttpError(404, "No such active person");
             to = AdminAccess::mailAddressOf(person->record());
             if (to.empty()) throw badRequest("This person has no usable e-mail address");
@@ -173,18 +172,19 @@ void addPeopleRoutes(Routes& routes, Server& server)
         answer["to"] = std::string_view(to);
         answer["minutes"] = peopleCodeValidity / 60'000;
         return Reply::json(answer);
-    });
+    }));
 
     // The link for the caller's own e-mail program: the caller holds a way into the account, so
     // the rules are those of the sign-in code.
-    routes.post(R"(/api/admin/users/([^/]+)/mail-app-link)", Access::signedIn, [&server](const Request& request) {
+    routes.post(R"(/api/admin/users/([^/]+)/mail-app-link)", Access::signedIn,
+                guarded(server, peopleManagerRight(), [&server](const Request& request) {
         const std::string id = request.pathPart(1);
         std::string username, to;
         {
             auto db = server.database().lock();
             const StoreLookup lookup(db);
             std::optional<Person> personHolder;
-            const Person caller = requirePeopleManager(lookup, request);
+            const Person caller = requireCaller(lookup, request);
             const Person* person = activePersonOf(lookup, id, personHolder);
             if (!person || !peopleIsActive(*person)) throw HttpError(404, "No such active person");
             if (!PeopleRules::canMailSignInLink(caller, *person)) throw HttpError(403, "You may not sign this person in");
@@ -200,7 +200,7 @@ void addPeopleRoutes(Routes& routes, Server& server)
         answer["minutes"] = peopleCodeValidity / 60'000;
         answer["to"] = std::string_view(to);
         return Reply::json(answer);
-    });
+    }));
 }
 
 } // namespace DevServer

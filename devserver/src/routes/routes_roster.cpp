@@ -37,11 +37,11 @@ QString rosterPlanDay(const JsonObject& body, std::string_view key)
 
 void addRosterRoutes(Routes& routes, Server& server)
 {
-    routes.post("/api/roster/plan", Access::signedIn, [&server](const Request& request) {
+    routes.post("/api/roster/plan", Access::signedIn,
+                guarded(server, {[](const Person& me) { return me.canManagePeople(); }, "Only people managers may plan the roster"},
+                        [&server](const Request& request) {
         auto db = server.database().lock();
         const StoreLookup lookup(db);
-        requireRight(lookup, request, [](const Person& me) { return me.active() && me.canManagePeople(); },
-                     "Only people managers may plan the roster");
         const JsonObject body = request.jsonBody();
         const QString from = rosterPlanDay(body, "from");
         const QString to = rosterPlanDay(body, "to");
@@ -68,7 +68,7 @@ void addRosterRoutes(Routes& routes, Server& server)
         answer["entries"] = static_cast<std::int64_t>(plan.entries.size());
         answer["gaps"] = static_cast<std::int64_t>(plan.gaps.size());
         return Reply::json(answer);
-    });
+    }));
 }
 
 } // namespace DevServer

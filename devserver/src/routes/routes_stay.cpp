@@ -30,12 +30,11 @@ std::string routesStayDay(const JsonObject& body, const char* key)
 
 void addStayRoutes(Routes& routes, Server& server)
 {
-    routes.post("/api/stay/booking-mail", Access::signedIn, [&server](const Request& request) {
-        {
-            auto db = server.database().lock();
-            requireRight(StoreLookup(db), request, [](const Person& me) { return PersonTravel::canManageTravel(me); },
-                         "Only those who manage travel may send booking lists");
-        }
+    routes.post("/api/stay/booking-mail", Access::signedIn,
+                guarded(server,
+                        {[](const Person& me) { return PersonTravel::canManageTravel(me); },
+                         "Only those who manage travel may send booking lists"},
+                        [&server](const Request& request) {
         const JsonObject body = request.jsonBody();
         const std::string placeId = RequestJson::requireText(body, "placeId", 200);
         const std::string from = routesStayDay(body, "from");
@@ -58,7 +57,7 @@ void addStayRoutes(Routes& routes, Server& server)
         server.mail().send(mail);
         server.log("stay booking mail place=" + placeId + " by=" + request.signedIn().userId);
         return Reply::json(JsonObject{{"to", std::string_view(mail.to)}});
-    });
+    }));
 }
 
 } // namespace DevServer
