@@ -295,11 +295,16 @@ bool AlarmDevice::playFile(const QString& path, bool loop)
 void AlarmDevice::start(bool quiet, const QString&, const QString&)
 {
     if (isMuted()) return;
+    // A full alarm must be seen also where nothing can be heard.
+    const auto raise = [this, quiet] {
+        if (!quiet && options_.raiseWindow) options_.raiseWindow();
+    };
     if (!options_.sink) {
         ringTimer_->stop();
         ++alerts_;
         if (options_.alertSound) options_.alertSound();
         ringTimer_->start(fallbackPeriodMillis);
+        raise();
         return;
     }
     stopPreview();
@@ -313,12 +318,14 @@ void AlarmDevice::start(bool quiet, const QString&, const QString&)
         const std::optional<AlarmPcm> pcm = AlarmPcm::fromWav(AlarmTones::wav(quiet ? quietToneId_ : toneId_));
         memoryOn_ = pcm && options_.sink->playPcm(*pcm, true);
         if (!memoryOn_) {
+            // No sound output: nothing rings, the window still comes forward.
             stealthOn_ = false;
+            raise();
             return;
         }
     }
     if (quiet) stopTimer_->start(stealthMillis);
-    else if (options_.raiseWindow) options_.raiseWindow();
+    else raise();
 }
 
 void AlarmDevice::stopRinging()

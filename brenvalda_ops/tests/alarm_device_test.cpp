@@ -139,6 +139,7 @@ TEST(AlarmDevice, WithoutSoundOutputItRingsTheAlertSoundEvery1200Ms)
     DeviceBench b(false);
     b.device->start(false, "x", "Mission alarm");
     EXPECT_EQ(b.alerts, 1);
+    EXPECT_EQ(b.raised, 1) << "seen, whatever can be heard";
     b.clock.advance(3 * AlarmDevice::fallbackPeriodMillis);
     EXPECT_EQ(b.alerts, 4);
     b.device->stop();
@@ -148,16 +149,20 @@ TEST(AlarmDevice, WithoutSoundOutputItRingsTheAlertSoundEvery1200Ms)
     EXPECT_FALSE(b.device->readinessInfo().problem.isEmpty());
 }
 
-TEST(AlarmDevice, ASinkThatRefusesLeavesTheWindowAlone)
+TEST(AlarmDevice, ASinkThatRefusesStillBringsTheWindowForwardForAFullAlarm)
 {
     DeviceBench b;
     b.sink->refuse = true;
+    b.device->start(true, "x", "Mission alarm");
+    EXPECT_FALSE(b.device->isRinging());
+    EXPECT_EQ(b.raised, 0) << "a stealth alarm never touches the window";
     b.device->start(false, "x", "Mission alarm");
     EXPECT_FALSE(b.device->isRinging());
-    EXPECT_EQ(b.raised, 0);
+    EXPECT_EQ(b.raised, 1) << "nothing to hear, but the alarm is seen";
     b.sink->refuse = false;
     b.device->start(false, "x", "Mission alarm");
     EXPECT_TRUE(b.device->isRinging()) << "the next start tries again";
+    EXPECT_EQ(b.raised, 2);
 }
 
 TEST(AlarmDevice, WithoutServerTheBuiltInToneIsWrittenOnceAndAnExistingFileServes)
