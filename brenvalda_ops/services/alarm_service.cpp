@@ -269,8 +269,12 @@ void AlarmService::update()
         const QString title = activity ? QStringLiteral("Mission alarm · ") + activity->displayName() : QStringLiteral("Mission alarm");
         QString body = last.text;
         if (!last.byName.isEmpty()) body += QStringLiteral(" (") + last.byName + QLatin1Char(')');
-        const bool quiet = std::all_of(ringing_.begin(), ringing_.end(), [](const CrewAlarm& a) { return a.stealth; });
+        const bool quiet = missions_.isEmpty() &&
+                           std::all_of(ringing_.begin(), ringing_.end(), [](const CrewAlarm& a) { return a.stealth; });
         device_->start(quiet, body, title);
+        sounding_ = true;
+    } else if (!missions_.isEmpty() && started_) {
+        device_->start(false, missionBody_, missionTitle_);
         sounding_ = true;
     } else if (sounding_) {
         sounding_ = false;
@@ -312,6 +316,17 @@ QCoro::Task<> AlarmService::answerAll()
         QCoro::Task<> answering = answer(alarm);
         co_await std::move(answering);
     }
+}
+
+void AlarmService::ringMissions(const QStringList& ids, const QString& title, const QString& body)
+{
+    const bool added = std::any_of(ids.begin(), ids.end(), [this](const QString& id) { return !missions_.contains(id); });
+    const bool ended = ids.isEmpty() && !missions_.isEmpty();
+    missions_ = ids;
+    if (!added && !ended) return;
+    missionTitle_ = title;
+    missionBody_ = body;
+    update();
 }
 
 void AlarmService::mute()

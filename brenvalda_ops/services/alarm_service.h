@@ -92,6 +92,10 @@ public:
     void mute();
     void unmute();
     std::optional<QDateTime> mutedUntil() const { return device_->mutedUntil(); }
+    // The operation centre's missions the person has not read: they ring as a full alarm does
+    // until none is left. A mission new to the list rings again (and brings the window forward).
+    void ringMissions(const QStringList& ids, const QString& title, const QString& body);
+    const QStringList& missionsRinging() const { return missions_; }
 
     AlarmDevice& device() const { return *device_; }
     std::int64_t cursor() const { return seq_; }
@@ -123,6 +127,9 @@ private:
     const ServiceClock& clock_;
     std::unique_ptr<AlarmDevice> device_;
     QList<CrewAlarm> ringing_;
+    QStringList missions_;
+    QString missionTitle_;
+    QString missionBody_;
     AlarmIdSet answered_;
     AlarmIdSet pendingAcks_;
     QSet<QString> acking_;

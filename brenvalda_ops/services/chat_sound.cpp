@@ -74,7 +74,7 @@ void ChatSound::check()
     }
     if (newest && notice_) {
         const std::optional<Person> sender = Lookups::person(repo_, newest->from());
-        notice_(sender ? sender->fullName() : QString(), newest->preview(repo_));
+        notice_(newest->chatId(), sender ? sender->fullName() : QString(), newest->preview(repo_));
     }
     if (!wanted || lastSound_.msecsTo(now) <= quietMillis) return;
     lastSound_ = now;

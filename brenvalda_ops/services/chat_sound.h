@@ -24,8 +24,8 @@ public:
     static inline const QString asset = QStringLiteral("qrc:/assets/sounds/chat_message.wav");
 
     using Player = std::function<void()>;
-    // The sender's name and the one-line preview of the newest such message of a batch.
-    using Notice = std::function<void(const QString& from, const QString& text)>;
+    // The chat, the sender's name and the one-line preview of the newest such message of a batch.
+    using Notice = std::function<void(const QString& chatId, const QString& from, const QString& text)>;
 
     // Every chat message already in the store counts as known. Without a player the asset plays
     // through the audio output at half volume.

@@ -718,7 +718,10 @@ TEST_F(CommsScreenTest, TheChatSoundPlaysOnceForNewMessagesOfOthersAndNotAgainWi
     ChatSound sound(*s.repo, [&] { ++played; });
     // The desktop's notification hears of the same messages, one per batch, also within the 3 s.
     QStringList notices;
-    sound.setNotice([&](const QString& from, const QString& text) { notices << from + u':' + text; });
+    sound.setNotice([&](const QString& chatId, const QString& from, const QString& text) {
+        EXPECT_EQ(chatId, chat) << "the notification opens the chat";
+        notices << from + u':' + text;
+    });
     // The first change heard is to a message the store held at the start.
     s.repo->patch(ChatMessage::recordType, knownId, FieldChanges{}.set(QStringLiteral("text"), QStringLiteral("Known, edited")));
     UiTest::pump();

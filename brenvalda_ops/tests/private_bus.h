@@ -3,6 +3,7 @@
 // that answer as the test tells them: what the program asks of the desktop's services goes
 // through a real bus without touching the person's session.
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QFile>
@@ -76,6 +77,20 @@ public:
         services_.push_back(std::move(object));
         paths_.push_back({connectionName, path});
         return true;
+    }
+
+    // A signal from the service that owns name, as that service would send it.
+    bool signal(const QString& name, const QString& path, const QString& interface, const QString& member,
+                const QVariantList& arguments)
+    {
+        for (const QString& connectionName : names_) {
+            QDBusConnection bus(connectionName);
+            if (bus.interface()->serviceOwner(name).value() != bus.baseService()) continue;
+            QDBusMessage message = QDBusMessage::createSignal(path, interface, member);
+            message.setArguments(arguments);
+            return bus.send(message);
+        }
+        return false;
     }
 
     // The calls every service of the bus was asked, in order.

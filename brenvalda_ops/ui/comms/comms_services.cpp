@@ -45,14 +45,14 @@ private:
 
 } // namespace
 
-void startCommsServices(AppServices& services, QWidget* shell, std::function<void(const QString&, const QString&)> notice)
+void startCommsServices(AppServices& services, QWidget* shell, CommsDesktopHooks desktop)
 {
     VoiceAudio::setClock(services.repo(), &services.clock());
     installVoiceMessages(services.repo());
     auto* watch = new CommsWatch(services.session(), services.sync(), services.clock(), shell);
     watch->start();
     auto* sound = new ChatSound(services.repo(), {}, shell);
-    if (notice) sound->setNotice(std::move(notice));
-    new MissionAlertHost(services.repo(), shell);
+    if (desktop.message) sound->setNotice(std::move(desktop.message));
+    new MissionAlertHost(services.repo(), shell, std::move(desktop.mission));
     new CommsCalls(services, shell);
 }

@@ -5,10 +5,17 @@
 #include <functional>
 
 class AppServices;
+class ChatMessage;
 class QWidget;
 
-// What the shell owns for the chats while it lives: the chat watch (started), the chat sound
-// and the voice-message hooks. Both services go with the shell.
-// notice: told of new chat messages for the person (the desktop's notifications); none when empty.
-void startCommsServices(AppServices& services, QWidget* shell,
-                        std::function<void(const QString& from, const QString& text)> notice = {});
+// What the desktop beyond the window is told of (its notifications and the window's attention).
+struct CommsDesktopHooks {
+    // A new chat message for the person.
+    std::function<void(const QString& chatId, const QString& from, const QString& text)> message{};
+    // A mission of the operation centre that joins the person's unread ones.
+    std::function<void(const ChatMessage& mission)> mission{};
+};
+
+// What the shell owns for the chats while it lives: the chat watch (started), the chat sound,
+// the mission alert and the voice-message hooks. All go with the shell.
+void startCommsServices(AppServices& services, QWidget* shell, CommsDesktopHooks desktop = {});

@@ -1,11 +1,15 @@
 #include "ui/comms/mission_alert_host.h"
 
+#include "services/alarm_service.h"
 #include "services/repo.h"
 #include "ui/comms/mission_alert.h"
 
 #include <QEvent>
 
-MissionAlertHost::MissionAlertHost(Repo& repo, QWidget* frame) : QObject(frame), repo_(repo), frame_(frame)
+#include <utility>
+
+MissionAlertHost::MissionAlertHost(Repo& repo, QWidget* frame, Arrived arrived)
+    : QObject(frame), repo_(repo), frame_(frame), arrived_(std::move(arrived))
 {
     connect(&repo_, &Repo::changed, this, &MissionAlertHost::check);
     QMetaObject::invokeMethod(this, &MissionAlertHost::check, Qt::QueuedConnection);
@@ -25,7 +29,18 @@ bool MissionAlertHost::eventFilter(QObject* watched, QEvent* event)
 void MissionAlertHost::check()
 {
     if (!frame_) return;
-    const bool unread = !MissionAlerts::unread(repo_).isEmpty();
+    const QList<ChatMessage> missions = MissionAlerts::unread(repo_);
+    const bool unread = !missions.isEmpty();
+    QSet<QString> ids;
+    QStringList ringing;
+    for (const ChatMessage& mission : missions) {
+        ids.insert(mission.id());
+        ringing.append(mission.id());
+    }
+    // The newest names what rings.
+    if (AlarmService* alarms = AlarmService::current(repo_))
+        alarms->ringMissions(ringing, QStringLiteral("MISSION FROM THE OPERATIONS CENTRE"),
+                             unread ? missions.last().preview(repo_) : QString());
     if (unread && !alert_) {
         // Above every page of the window, not only the shell's frame.
         window_ = frame_->window();
@@ -39,4 +54,9 @@ void MissionAlertHost::check()
         alert_->deleteLater();
         alert_ = nullptr;
     }
+    // Told once the alert is there to be seen.
+    const QSet<QString> before = std::exchange(unread_, ids);
+    if (arrived_)
+        for (const ChatMessage& mission : missions)
+            if (!before.contains(mission.id())) arrived_(mission);
 }

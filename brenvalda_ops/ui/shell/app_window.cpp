@@ -14,7 +14,6 @@
 #include "ui/alarm/alarm_overlay.h"
 #include "ui/alarm/alarm_setup.h"
 #include "ui/base/building_page.h"
-#include "ui/comms/comms_services.h"
 #include "ui/engine/engine_screen.h"
 #include "ui/map/planned_layers.h"
 #include "ui/map/terrain3d_view.h"
@@ -123,11 +122,7 @@ RootOptions rootOptions(AppServices* services, MainWindowControl* control, Deskt
         return new Shell::Banners({.session = services->session(), .sync = services->sync(), .repo = services->repo(),
                                    .updater = services->updater(), .version = services->version()});
     };
-    options.shellServices = [services, desktop](QWidget* shell) {
-        startCommsServices(*services, shell, [desktop](const QString& from, const QString& text) {
-            desktop->messageArrived(from, text);
-        });
-    };
+    options.shellServices = [services, desktop](QWidget* shell) { desktop->startShellServices(*services, shell); };
     options.alarmOverlay = [services, control, desktop](QWidget* page, const QString&) {
         AlarmOverlay* overlay = makeAlarmOverlay(*services, page, [control] {
             if (control) control->raiseAndAlert();
@@ -160,7 +155,14 @@ RootApp* install(QMainWindow* window, PluginRegistry* plugins, AppServices* serv
         QObject::connect(&services->repo(), &Repo::raiseRequested, window, [control] { control->raiseAndAlert(); });
 
     // The tray, the desktop's notifications and the close of the window while alarms are watched.
-    auto* desktop = new DesktopPresence(window);
+    DesktopPresenceOptions presence;
+    if (control)
+        presence.attention = [window, control] {
+            // A window kept in the tray comes back first.
+            if (!window->isVisible()) window->show();
+            control->raiseAndAlert();
+        };
+    auto* desktop = new DesktopPresence(window, std::move(presence));
     auto* root = new RootApp(services->session(), services->sync(), services->uiPrefs(), services->repo(),
                              appWindowSetup::rootOptions(services, control, desktop), window);
     root->setObjectName(QStringLiteral("app-root"));
