@@ -1,3 +1,4 @@
+#include "comms/comms.h"
 #include "model/hlc.h"
 #include "shell_test_support.h"
 #include "ui/shell/bottom_bar.h"
@@ -140,6 +141,40 @@ TEST(ShellSections, RightsPagesAndTheOperationCentre)
     ASSERT_GT(ocSections.size(), 1);
     EXPECT_EQ(ocSections[0].badge, 0);
     EXPECT_EQ(ocSections[1].badge, 2);
+}
+
+// The Comms section's badge: the messages of the person's chats that the person has not read.
+TEST(ShellSections, CommsCountsTheUnreadMessagesOfThePersonsChats)
+{
+    ShellTest::Store store;
+    store.addPerson(QStringLiteral("u1"), {QStringLiteral("pilot")});
+    const QStringList others{QStringLiteral("u2"), QStringLiteral("u3"), QStringLiteral("u4")};
+    for (const QString& id : others) store.addPerson(id, {QStringLiteral("pilot")}, id);
+    store.repo->setUser(QStringLiteral("u1"));
+    const QString at = QDateTime::fromMSecsSinceEpoch(store.repo->wallMillis() - 60'000, Qt::UTC).toString(Qt::ISODateWithMs);
+    int n = 0;
+    const auto send = [&](const QString& from, const QString& chatId) {
+        store.repo->patch(ChatMessage::recordType, QStringLiteral("chatMessage:%1").arg(++n),
+                          FieldChanges{}.set("chatId", chatId).set("kind", QStringLiteral("text")).set("from", from).set("at", at)
+                                  .set("text", QStringLiteral("x")));
+    };
+    // One, two and three unread messages in three chats, and one of the person's own.
+    for (int i = 0; i < others.size(); ++i)
+        for (int k = 0; k <= i; ++k) send(others[i], ChatIds::direct(QStringLiteral("u1"), others[i]));
+    send(QStringLiteral("u1"), ChatIds::direct(QStringLiteral("u1"), others[0]));
+
+    const auto table = navigationTable();
+    const auto comms = std::find_if(table.begin(), table.end(), [](const SectionSpec& s) { return s.id == "comms"; });
+    ASSERT_NE(comms, table.end());
+    ASSERT_TRUE(comms->badge);
+    const auto badge = [&] { return comms->badge(ShellContext{.repo = store.repo.get(), .person = store.repo->me()}); };
+    EXPECT_EQ(badge(), 6);
+    // The three-message chat read: its messages no longer count.
+    const QString later = QDateTime::fromMSecsSinceEpoch(store.repo->wallMillis(), Qt::UTC).toString(Qt::ISODateWithMs);
+    store.repo->patch(ChatRead::recordType, ChatRead::idFor(QStringLiteral("u1")),
+                      FieldChanges{}.set(ChatRead::key(ChatIds::direct(QStringLiteral("u1"), others[2])), later));
+    EXPECT_EQ(badge(), 3);
+    EXPECT_EQ(comms->badge(ShellContext{.repo = store.repo.get()}), 0) << "nobody signed in";
 }
 
 // Every page of the navigation is made in the shell's place, its parent the shell's from the
@@ -326,6 +361,52 @@ TEST_F(ShellFixture, SideBarFlyOutsOpenOnHoverAndHideAfterThePointerLeaves)
     // A shellNavTap on an entry opens its section.
     QApplication::sendEvent(docs, &enter);
     shellNavTap(side->flyOut()->findChild<QWidget*>(QStringLiteral("fly-manuals")));
+    pump();
+    EXPECT_EQ(shell->currentId(), QStringLiteral("manuals"));
+}
+
+// From the keyboard: Enter on a group's button (or the arrow toward the panel) opens it on its
+// first entry, the arrows go through its entries round the ends, Escape or the arrow back closes
+// it on the button, and Enter opens the entry's section.
+TEST_F(ShellFixture, SideBarFlyOutsAreWalkedWithTheArrowKeys)
+{
+    ShellView* shell = makeShell(1280);
+    auto* side = qobject_cast<SideBar*>(shell->frameBar());
+    auto* docs = side->findChild<QWidget*>(QStringLiteral("group-docs"));
+    ASSERT_NE(docs, nullptr);
+    window->activateWindow();
+    docs->setFocus(Qt::TabFocusReason);
+    const auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    // The docs group, by label: Documents, Manuals, NTC.
+    QTest::keyClick(docs, Qt::Key_Return);
+    pump();
+    ASSERT_NE(side->flyOut(), nullptr);
+    EXPECT_EQ(focused(), "fly-documents");
+    struct Step {
+        Qt::Key key;
+        const char* focus;
+    };
+    for (const Step& step : {Step{Qt::Key_Down, "fly-manuals"}, Step{Qt::Key_Down, "fly-ntc"}, Step{Qt::Key_Down, "fly-documents"},
+                             Step{Qt::Key_Up, "fly-ntc"}, Step{Qt::Key_Home, "fly-documents"}, Step{Qt::Key_End, "fly-ntc"}}) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_EQ(focused(), step.focus) << QKeySequence(step.key).toString().toStdString();
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    pump();
+    EXPECT_FALSE(side->openGroup().has_value());
+    EXPECT_EQ(focused(), "group-docs");
+
+    QTest::keyClick(docs, Qt::Key_Right);
+    ASSERT_NE(side->flyOut(), nullptr);
+    EXPECT_EQ(focused(), "fly-documents");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    pump();
+    EXPECT_FALSE(side->openGroup().has_value());
+    EXPECT_EQ(focused(), "group-docs");
+
+    QTest::keyClick(docs, Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     pump();
     EXPECT_EQ(shell->currentId(), QStringLiteral("manuals"));
 }

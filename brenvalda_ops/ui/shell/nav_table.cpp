@@ -1,5 +1,6 @@
 #include "ui/shell/nav_table.h"
 
+#include "comms/comms_lookups.h"
 #include "duty/preset_route.h"
 #include "model/access.h"
 #include "model/admin_rules.h"
@@ -154,6 +155,11 @@ void addPrimarySections(std::vector<SectionSpec>& t)
     t.push_back(map);
     SectionSpec comms = primary("comms", "Comms", "chat_bubble_outline", "chat_bubble", Group::you);
     comms.page = screenOf<CommsScreen>;
+    // The messages of the person's chats not read yet.
+    comms.badge = [](const ShellContext& c) {
+        if (!c.repo || !c.person) return 0;
+        return CommsLookups::unreadCount(*c.repo, Person(*c.person), QDateTime::fromMSecsSinceEpoch(c.repo->wallMillis(), Qt::UTC));
+    };
     t.push_back(comms);
     // For you: the count of what waits as its badge, "Warning" while warnings are unread.
     SectionSpec forYou = primary("foryou", "For you", "task_alt", "task_alt", Group::you);

@@ -11,6 +11,7 @@
 #include "ui/widgets/scroll_area.h"
 #include "ui/widgets/tap_area.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -107,7 +108,7 @@ QWidget* SideBar::groupButton(Group group, const QList<int>& members, bool selec
     button->setToolTip(label(group));
     // It opens the panel of the group's pages.
     setAccessibleRole(button, QAccessible::ButtonMenu);
-    button->setAccessibleName(label(group));
+    button->setAccessibleName(groupName(group, members));
     button->installEventFilter(this);
     connect(button, &TapArea::tapped, this, [this, group, button] {
         openFlyOut(group);
@@ -117,6 +118,20 @@ QWidget* SideBar::groupButton(Group group, const QList<int>& members, bool selec
     });
     groupButtons_.insert(group, button);
     return button;
+}
+
+QString SideBar::groupName(Group group, const QList<int>& members) const
+{
+    // A group named as a section of the bar ("Map") says what it opens, so that a screen reader
+    // does not read out two entries of one name.
+    const QString name = label(group);
+    const QList<Section>& sections = in_.sections;
+    const bool shared = std::any_of(sections.begin(), sections.begin() + primaryCount(sections),
+                                    [&](const Section& s) { return s.label == name; });
+    if (!shared) return name;
+    QStringList labels{name};
+    for (int i : members) labels << sections[i].label;
+    return labels.join(QStringLiteral(" · "));
 }
 
 SideBar::~SideBar()
@@ -225,16 +240,47 @@ void SideBar::closeFlyOut()
     openGroup_.reset();
 }
 
+bool SideBar::moveInFlyOut(int key)
+{
+    const QList<TapArea*> entries = flyOut_->findChildren<TapArea*>(QString(), Qt::FindDirectChildrenOnly);
+    if (key == Qt::Key_Escape || key == Qt::Key_Left) {
+        // Back to the group's button, where the panel came from.
+        const std::optional<Group> group = openGroup_;
+        closeFlyOut();
+        if (group && groupButtons_.value(*group)) groupButtons_.value(*group)->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (entries.isEmpty()) return false;
+    const QWidget* focus = QApplication::focusWidget();
+    const auto at = std::find_if(entries.begin(), entries.end(), [focus](const TapArea* e) {
+        return focus && (e == focus || e->isAncestorOf(focus));
+    });
+    const qsizetype current = at == entries.end() ? -1 : at - entries.begin();
+    const qsizetype last = entries.size() - 1;
+    qsizetype next = current;
+    switch (key) {
+    case Qt::Key_Down: next = current < 0 || current == last ? 0 : current + 1; break;
+    case Qt::Key_Up: next = current <= 0 ? last : current - 1; break;
+    case Qt::Key_Home: next = 0; break;
+    case Qt::Key_End: next = last; break;
+    default: return false;
+    }
+    entries[next]->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
 bool SideBar::eventFilter(QObject* watched, QEvent* event)
 {
     const bool isPanel = flyOut_ && watched == flyOut_.data();
     std::optional<Group> buttonGroup;
     for (auto it = groupButtons_.cbegin(); it != groupButtons_.cend(); ++it)
         if (it.value() == watched) buttonGroup = it.key();
-    if (isPanel && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        const std::optional<Group> group = openGroup_;
-        closeFlyOut();
-        if (group && groupButtons_.value(*group)) groupButtons_.value(*group)->setFocus(Qt::TabFocusReason);
+    if (isPanel && event->type() == QEvent::KeyPress && moveInFlyOut(static_cast<QKeyEvent*>(event)->key())) return true;
+    // From a group's button the arrow toward the panel opens it on its first entry.
+    if (buttonGroup && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Right) {
+        openFlyOut(*buttonGroup);
+        if (flyOut_)
+            if (auto* first = flyOut_->findChild<TapArea*>(QString(), Qt::FindDirectChildrenOnly)) first->setFocus(Qt::TabFocusReason);
         return true;
     }
     if (event->type() == QEvent::Enter) {

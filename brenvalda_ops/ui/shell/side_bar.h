@@ -47,7 +47,11 @@ private:
     void addPrimaryEntries(QWidget* rail, QVBoxLayout* column);
     void addGroupButtons(QWidget* rail, QVBoxLayout* column);
     QWidget* groupButton(Group group, const QList<int>& members, bool selected, QWidget* rail);
+    QString groupName(Group group, const QList<int>& members) const;
     void markFlyOutEntry(DecoratedIcon* icon, TapArea* entry, const Section& s) const;
+    // The panel's keys: the arrows, Home and End go from entry to entry (round at the ends),
+    // Escape and the arrow back close it on its group's button. False for other keys.
+    bool moveInFlyOut(int key);
 
     NavInputs in_;
     QHash<Group, NavButton*> groupButtons_;
