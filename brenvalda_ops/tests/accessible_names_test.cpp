@@ -76,11 +76,22 @@ TEST_F(AccessibleNamesTest, EveryControlOfTheMainScreensSaysWhatItIs)
     for (const Shell::Section& section : sections) {
         root->shell()->select(section.id);
         UiTest::pump(10);
+        QHash<QString, int> rowActions;
         for (QWidget* w : root->findChildren<QWidget*>()) {
-            if (!w->isVisible() || !isInteractiveControl(w)) continue;
+            if (!w->isVisible()) continue;
+            // What Tab stops at says what it is, whatever its kind: no part of the layout takes
+            // the focus unnamed.
+            const bool tabStop = (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->focusProxy() &&
+                                 !qobject_cast<QScrollBar*>(w) && !w->objectName().startsWith(QLatin1String("qt_"));
+            if (!isInteractiveControl(w) && !tabStop) continue;
             ++walked;
-            if (spokenName(w).isEmpty()) unnamed << section.id + QStringLiteral(": ") + describeControl(w);
+            const QString name = spokenName(w);
+            if (name.isEmpty()) unnamed << section.id + QStringLiteral(": ") + describeControl(w);
+            if (name == u"Edit" || name == u"Remove" || name == u"Delete") ++rowActions[name];
         }
+        // Buttons of rows name what they act on: a list read out is not "Edit, Edit, Edit".
+        for (auto it = rowActions.cbegin(); it != rowActions.cend(); ++it)
+            if (it.value() > 1) unnamed << section.id + QStringLiteral(": ") + QString::number(it.value()) + " named \"" + it.key() + '"';
     }
     unnamed.removeDuplicates();
     EXPECT_GT(walked, 200);
@@ -105,6 +116,17 @@ TEST_F(AccessibleNamesTest, TheSideBarsEntriesAreTabsThatSayWhichIsSelectedAndWh
     EXPECT_FALSE(other->state().selected);
     ASSERT_NE(other->actionInterface(), nullptr);
     EXPECT_TRUE(other->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    // Every entry of the bar is told apart by its name (the Map section and the map pages' group).
+    QStringList names;
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (w->isVisible() && (w->objectName().startsWith("rail-") || w->objectName().startsWith("group-")))
+            names << spokenName(w);
+    QStringList once = names;
+    once.removeDuplicates();
+    EXPECT_GT(names.size(), 8);
+    EXPECT_EQ(names.size(), once.size()) << qPrintable(names.join(", "));
+    EXPECT_TRUE(names.contains("Map")) << qPrintable(names.join(", "));
 
     // Pressed as a screen reader presses it, the tab opens its page.
     other->actionInterface()->doAction(QAccessibleActionInterface::pressAction());

@@ -74,6 +74,7 @@ RosterGrid::RosterGrid(RosterBoardModel& model, RosterBoardEditor& editor, QWidg
     : QAbstractScrollArea(parent), model_(model), editor_(editor)
 {
     setObjectName(QStringLiteral("roster-grid"));
+    setAccessibleName(QStringLiteral("Roster board"));
     viewport()->setObjectName(QStringLiteral("roster-grid-viewport"));
     // Scrolled by painting: the cells at its edges are cut as the board moves.
     setProperty("pans", true);

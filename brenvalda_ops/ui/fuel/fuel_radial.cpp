@@ -250,6 +250,7 @@ FuelRadialMenu::FuelRadialMenu(Repo& repo, const QList<Helicopter>& helicopters,
 
     view_ = new ZoomPanView(controller, picture_, {.minScale = 0.2, .maxScale = 3, .sizeToChild = false, .onDoubleTap = [this] { fit(); }});
     view_->setObjectName(QStringLiteral("fuel-radial-view"));
+    view_->setAccessibleName(QStringLiteral("Fuel of the fleet"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 80);
     layout->addWidget(view_);

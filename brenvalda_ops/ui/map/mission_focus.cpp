@@ -135,6 +135,8 @@ MissionMapPanel::MissionMapPanel(Repo& repo, const ChatMessage& message, int scr
     fold_->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(fold_);
     connect(static_cast<QAbstractButton*>(header_), &QAbstractButton::clicked, this, &MissionMapPanel::toggle);
+    // Read out as the line it shows.
+    header_->setAccessibleName(summary_);
     column->addWidget(header_);
 
     body_ = new QScrollArea(this);

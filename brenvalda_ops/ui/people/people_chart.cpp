@@ -653,6 +653,7 @@ QWidget* PeopleChart::chartPage(QWidget* canvas, bool manager)
                                       if (self) self->showEverything();
                                   }});
     view->setObjectName(QStringLiteral("people-chart-view"));
+    view->setAccessibleName(QStringLiteral("Organisation chart"));
     view_ = view;
     view->viewport()->installEventFilter(this);
     view->viewport()->setCursor(Qt::OpenHandCursor);

@@ -520,6 +520,7 @@ void SkillTreeView::rebuild()
     ZoomPanView* old = view_;
     view_ = new ZoomPanView(controller_, canvas, {.minScale = 0.2, .maxScale = 4, .onDoubleTap = [this] { recenter(); }});
     view_->setObjectName(QStringLiteral("skill-tree-zoom"));
+    view_->setAccessibleName(QStringLiteral("Skill tree"));
     this->layout()->addWidget(view_);
     if (old) old->deleteLater();
     fitIfNeeded();

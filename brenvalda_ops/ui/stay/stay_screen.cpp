@@ -115,6 +115,8 @@ QWidget* StayScreen::placeTile(const StayPlace& place, bool editor)
     }
     if (editor && hotel) {
         auto* edit = iconButton(QStringLiteral("stay-edit"), QStringLiteral("edit"), QStringLiteral("Edit"));
+        // Read out among the other places' buttons: which it edits.
+        edit->setAccessibleName(QStringLiteral("Edit ") + place.name);
         connect(edit, &QToolButton::clicked, this, [this, id = place.id] { editStayPlace(this, repo_, id); });
         row->addWidget(edit);
     }

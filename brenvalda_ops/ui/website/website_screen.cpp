@@ -456,6 +456,8 @@ void WebsiteScreen::rebuildContacts()
         auto* remove = new QToolButton;
         remove->setObjectName(QStringLiteral("web-contact-remove-%1").arg(i));
         remove->setIcon(materialIcon(QStringLiteral("close")));
+        // Named before its tooltip, which would name it otherwise: which line it removes.
+        remove->setAccessibleName(QStringLiteral("Remove contact %1").arg(i + 1));
         remove->setToolTip(QStringLiteral("Remove"));
         connect(remove, &QToolButton::clicked, this, [this, label] {
             for (int j = 0; j < contactRows_.size(); ++j)
@@ -520,6 +522,7 @@ void WebsiteScreen::rebuildPhotos()
         if (id) {
             auto* remove = new QPushButton(QStringLiteral("Remove"));
             remove->setObjectName(QStringLiteral("web-photo-remove-") + key);
+            remove->setAccessibleName(QStringLiteral("Remove ") + label);
             connect(remove, &QPushButton::clicked, this, [this, key] {
                 photos_[key] = std::nullopt;
                 QTimer::singleShot(0, this, &WebsiteScreen::rebuildPhotos);

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
+#include <QScrollArea>
 #include <QEvent>
 #include <QAction>
 #include <QLabel>
@@ -123,6 +124,23 @@ private:
     }
 };
 
+// A plain scroll area is a part of the page, not a control: Tab goes past it from control to
+// control (a screen reader would stop at an unnamed pane); a click still lets the keys scroll
+// it. One that chose its own focus keeps it.
+class ScrollAreaStops : public QObject {
+public:
+    ScrollAreaStops() { QCoreApplication::instance()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish && watched->isWidgetType())
+            if (auto* area = qobject_cast<QScrollArea*>(watched); area && area->focusPolicy() == Qt::StrongFocus)
+                area->setFocusPolicy(Qt::ClickFocus);
+        return false;
+    }
+};
+
 } // namespace
 
 void installAccessibility()
@@ -131,6 +149,7 @@ void installAccessibility()
     // The factory list is the process's and keeps one of each; the filter is the application's.
     QAccessible::installFactory(programWidgetAccessible);
     AppState::of<ToolTipNames>();
+    AppState::of<ScrollAreaStops>();
 }
 
 void setAccessibleRole(QWidget* widget, QAccessible::Role role) { widget->setProperty(kRoleProperty, static_cast<int>(role)); }
@@ -148,8 +167,10 @@ void setAccessibleSelected(QWidget* widget, bool selected)
 void nameIconButton(QAbstractButton* button, const QString& objectName, const QString& label)
 {
     if (!objectName.isEmpty()) button->setObjectName(objectName);
-    button->setToolTip(label);
+    // Named first: a name given later (which row it acts on) is the button's own, not one the
+    // tooltip gave, and stays.
     button->setAccessibleName(label);
+    button->setToolTip(label);
 }
 
 QToolButton* iconButton(const QString& objectName, const QString& icon, const QString& label, QWidget* parent,

@@ -12,6 +12,8 @@ PageBody::PageBody(int maxWidth, QMargins padding, QWidget* parent) : QScrollAre
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
+    // Tab goes from control to control; the page itself scrolls once clicked, or by the wheel.
+    setFocusPolicy(Qt::ClickFocus);
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(padding);

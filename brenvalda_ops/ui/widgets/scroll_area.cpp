@@ -7,6 +7,9 @@ QScrollArea* makeScrollArea(QWidget* parent)
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->viewport()->setAutoFillBackground(false);
+    // Scrolled by the wheel and by the keys once clicked, never a stop of Tab on its way
+    // through the fields (a screen reader would only hear an unnamed part of the page).
+    area->setFocusPolicy(Qt::ClickFocus);
     return area;
 }
 
