@@ -20,6 +20,7 @@
 #include "ui/today/today_choice.h"
 #include "ui/today/generic_missions.h"
 #include "ui/today/today_screen.h"
+#include "util/dates.h"
 #include "ui/shared/fleet/configuration_window.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/shared/fleet/helicopter_picture_viewer.h"
@@ -217,6 +218,66 @@ TEST(TodayScreen, TheChoiceFollowsTheCurrentDutyAndFramesEverythingElse)
     // At 02:00 the duty day is still yesterday's (the day starts at 08).
     TodayFixture night(QDateTime(QDate(2024, 5, 1), QTime(2, 0)));
     EXPECT_EQ(TodayChoice::of(night.repo, night.prefs, night.now).dutyDay, "2024-04-30");
+}
+
+// Before the day's start hour the duty day is yesterday's, with nothing assigned; the shown day
+// is today's, on whose roster the person is: the page never says both.
+TEST(TodayScreen, APersonOnTheShownDaysRosterIsNotToldNoDutyIsAssigned)
+{
+    for (const bool running : {false, true}) {
+        TodayScreenFixture f(QDateTime(QDate(2024, 5, 1), QTime(7, 0), localZone()));
+        f.signIn("u-anna");
+        if (running)
+            f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, "u-anna"));
+        f.open();
+        const TodayChoice choice = TodayChoice::of(f.repo, f.prefs, f.now);
+        ASSERT_EQ(choice.dutyDay, "2024-04-30");
+        ASSERT_TRUE(choice.rostered) << "the choice above carries the roster's tick";
+        EXPECT_FALSE(f.has("start-assigned-none")) << "running: " << running;
+    }
+    // Rostered on neither day, the person is told.
+    TodayScreenFixture f(QDateTime(QDate(2024, 5, 1), QTime(7, 0), localZone()));
+    f.signIn("u-ben");
+    f.open();
+    EXPECT_TRUE(f.has("start-assigned-none"));
+}
+
+// Tab goes down the page as it reads: the date row and the choices above the open duty come
+// before its crew alarm, also once the page built its parts again after a change of the store.
+TEST(TodayScreen, TabGoesDownThePageAndReachesTheCrewAlarmAfterTheChoicesAboveIt)
+{
+    TodayScreenFixture f;
+    f.signIn("u-anna");
+    const QString dutyId =
+        f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, "u-anna"));
+    // Ben on the crew too: the alarm has someone to alert.
+    f.repo.patch("duty", dutyId, {{"crew.copilot", JsonObject{{"userId", "u-ben"}}}});
+    f.open();
+    const auto stops = [&] {
+        QStringList names;
+        QWidget* start = f.screen;
+        for (QWidget* w = start->nextInFocusChain(); w && w != start; w = w->nextInFocusChain())
+            if (f.screen->isAncestorOf(w) && w->isVisibleTo(f.screen) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                !w->objectName().isEmpty())
+                names << w->objectName();
+        return names;
+    };
+    const auto check = [&](const char* when) {
+        const QStringList order = stops();
+        const qsizetype alarm = order.indexOf("crew-alarm-send");
+        ASSERT_GE(alarm, 0) << when << ": " << order.join(' ').toStdString();
+        for (const char* above : {"current-duty", "mission-activity"}) {
+            const qsizetype at = order.indexOf(above);
+            ASSERT_GE(at, 0) << when << ": " << above;
+            EXPECT_LT(at, alarm) << when << ": " << above << " comes after the alarm: " << order.join(' ').toStdString();
+        }
+    };
+    check("opened");
+    // The day changes in the store: the parts above build again.
+    f.repo.patch("roster", "roster:a-1:2024-05-01:night", {{"activityId", "a-1"}, {"date", "2024-05-01"}, {"shift", "night"}});
+    f.repo.patch("user", "u-anna", {{"lastName", "Rossini"}});
+    UiTest::pump();
+    check("after the store changed");
 }
 
 TEST(TodayScreenshot, EachLookOfTheOpenDutyIsSaved)

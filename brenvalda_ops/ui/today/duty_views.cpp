@@ -285,7 +285,9 @@ QWidget* assignedDuty(const TodayContext& ctx, const TodayChoice& c, const Today
     } else if (!c.closedInShift.isEmpty()) {
         for (const Duty& d : c.closedInShift)
             if (const auto roster = DutyStart::rosterOf(*ctx.repo, d)) l->addWidget(centred(assignedHero(ctx, c, *roster, d, a)));
-    } else if (c.assigned.isEmpty()) {
+    } else if (c.assigned.isEmpty() && !c.rostered) {
+        // Before the day's start hour the duty day is still yesterday's: a person on the shown
+        // day's roster (its tick on the choice above) is not told that none is assigned.
         auto* none = TodayParts::button(QStringLiteral("start-assigned-none"), QStringLiteral("play_arrow"), QStringLiteral("Start assigned duty"), {});
         none->setEnabled(false);
         none->setToolTip(QStringLiteral("Nobody has put you on the roster for today"));

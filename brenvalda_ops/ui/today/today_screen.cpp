@@ -390,6 +390,7 @@ QWidget* TodayScreen::card(const QString& key)
     // person is doing in it, and the other cards stay as they are.
     auto* builder = new RepoBuilder(repo_, [this, key] { return buildCard(key); });
     builder->setObjectName(QStringLiteral("today-part-") + key.section(u':', 0, 0));
+    connect(builder, &RepoBuilder::built, this, &TodayScreen::orderTabsSoon);
     return builder;
 }
 
@@ -536,11 +537,23 @@ std::vector<KeyedParts::Part> TodayScreen::partsFor(const TodayChoice& c)
     return parts;
 }
 
+void TodayScreen::orderTabsSoon()
+{
+    if (tabsPending_) return;
+    tabsPending_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        tabsPending_ = false;
+        parts_->orderTabs();
+    }, Qt::QueuedConnection);
+}
+
 void TodayScreen::rebuild()
 {
     relayout();
     for (const QString& key : parts_->keys())
         if (auto* builder = qobject_cast<RepoBuilder*>(parts_->part(key))) builder->rebuild();
+    // Tab goes down the page as it reads, whichever cards were built just now.
+    parts_->orderTabs();
 }
 
 void TodayScreen::relayout()

@@ -62,6 +62,8 @@ protected:
 
 private:
     void scheduleRebuild();
+    // The parts' Tab stops in the page's order again, once the cards built just now are in.
+    void orderTabsSoon();
     void prefsChanged();
     void relayout();
     std::vector<KeyedParts::Part> partsFor(const TodayChoice& c);
@@ -94,6 +96,7 @@ private:
     RebuildGate* gate_ = nullptr;
     // A change came while the page was hidden: it lays out again when shown.
     bool staleHidden_ = false;
+    bool tabsPending_ = false;
     bool attached_ = false;
     AlarmReadinessSource* alarmReadiness_ = nullptr;
     Session* session_ = nullptr;

@@ -51,20 +51,28 @@ bool KeyedParts::set(const std::vector<Part>& parts)
         order_.append(p.key);
         ++index;
     }
-    // A part made or moved goes last in the Tab order: it takes its place there too, after the
-    // part above it, or before the first part below that stayed.
-    for (std::size_t i = 0; i < column.size(); ++i) {
-        if (!column[i].second) continue;
-        QWidget* after = nullptr;
-        if (i > 0) after = LiveSwap::lastTabStopIn(column[i - 1].first);
-        for (std::size_t j = i + 1; !after && j < column.size(); ++j)
-            if (!column[j].second)
-                if (QWidget* first = LiveSwap::firstTabStopIn(column[j].first)) after = first->previousInFocusChain();
-        if (!after) after = anchor();
-        if (after) LiveSwap::placeInTabOrder(after, column[i].first);
-    }
+    orderTabs();
     return true;
 }
+
+void KeyedParts::orderTabs()
+{
+    // Each part's Tab stops after those of the parts above it, in the column's order, wherever
+    // a part's content was made (a new build goes last in the window's chain); the first after
+    // what stands before the parts. A part without stops is passed over: it stands nowhere in
+    // particular in the chain.
+    QWidget* after = anchor();
+    for (const QString& key : std::as_const(order_)) {
+        QWidget* part = parts_.value(key);
+        if (!part) continue;
+        QWidget* last = LiveSwap::lastTabStopIn(part);
+        if (last == part && !isTabStop(part)) continue;
+        if (after) LiveSwap::placeInTabOrder(after, part);
+        after = LiveSwap::lastTabStopIn(part);
+    }
+}
+
+bool KeyedParts::isTabStop(const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy(); }
 
 QWidget* KeyedParts::anchor() const
 {

@@ -33,10 +33,14 @@ public:
     // changed outside the store).
     void remakeNext(const QString& keyPrefix);
     QStringList keys() const { return order_; }
+    // Puts every part's Tab stops in the column's order (set does it for the parts it made or
+    // moved; a part that built its content anew since may need it).
+    void orderTabs();
 
 private:
     // Where the first part's Tab stops follow on.
     QWidget* anchor() const;
+    static bool isTabStop(const QWidget* w);
 
     QBoxLayout* layout_;
     int first_;

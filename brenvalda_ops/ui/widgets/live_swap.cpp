@@ -322,6 +322,38 @@ QWidget* firstTabStopIn(QWidget* tree)
     return first;
 }
 
+namespace {
+
+// The widgets of a layout's items in their order, those of nested layouts in place.
+void laidOut(const QLayout* layout, QList<QWidget*>& out)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (!item) continue;
+        if (QWidget* w = item->widget()) out.append(w);
+        else if (const QLayout* inner = item->layout()) laidOut(inner, out);
+    }
+}
+
+} // namespace
+
+QWidget* tabStopBefore(QWidget* widget)
+{
+    for (QWidget* at = widget; at && !at->isWindow(); at = at->parentWidget()) {
+        QWidget* parent = at->parentWidget();
+        if (!parent) break;
+        if (const QLayout* layout = parent->layout()) {
+            QList<QWidget*> order;
+            laidOut(layout, order);
+            for (qsizetype i = order.indexOf(at) - 1; i >= 0; --i)
+                if (QWidget* last = lastTabStopIn(order[i]); last != order[i] || ((last->focusPolicy() & Qt::TabFocus) && !last->focusProxy()))
+                    return last;
+        }
+        if ((parent->focusPolicy() & Qt::TabFocus) && !parent->focusProxy()) return parent;
+    }
+    return nullptr;
+}
+
 Hold holdOf(const QWidget* root)
 {
     if (!root) return Hold::none;
@@ -617,7 +649,10 @@ bool replace(QLayout* layout, QWidget* old, QWidget* next, const std::function<v
             return false;
         }
     }
-    QWidget* before = old->previousInFocusChain();
+    // Where the old build's Tab stops begin: the build itself may stand elsewhere in the chain
+    // (only the stops of a placed tree move), so what precedes it says nothing.
+    QWidget* firstStop = firstTabStopIn(old);
+    QWidget* before = (firstStop ? firstStop : old)->previousInFocusChain();
     const int index = layout->indexOf(old);
     if (auto* box = qobject_cast<QBoxLayout*>(layout); box && index >= 0) {
         box->insertWidget(index, next);

@@ -87,6 +87,9 @@ void placeInTabOrder(QWidget* after, QWidget* tree);
 QWidget* lastTabStopIn(QWidget* tree);
 // The first Tab stop inside a tree in its window's chain, or null.
 QWidget* firstTabStopIn(QWidget* tree);
+// The last Tab stop that comes before a widget as its page reads (the widgets laid out before
+// it, up through its parents' layouts), or null: where something new in it goes in the chain.
+QWidget* tabStopBefore(QWidget* widget);
 
 // The number of rebuilds on the stack that a store notice or a change of look started; a
 // focused widget deleted or hidden meanwhile was taken from the person (the tests check it).

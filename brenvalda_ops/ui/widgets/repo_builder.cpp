@@ -101,14 +101,21 @@ void RepoBuilder::rebuild()
     if (!old) {
         content_ = next;
         layout()->addWidget(next);
+        // Built after this builder took its place in the window: its Tab stops go where it
+        // stands on the page, not at the end of the window's.
+        if (window()->isAncestorOf(this))
+            if (QWidget* before = LiveSwap::tabStopBefore(this)) LiveSwap::placeInTabOrder(before, next);
+        Q_EMIT built();
         return;
     }
     if (LiveSwap::replace(layout(), old, next, [self = QPointer<RepoBuilder>(this)] {
             if (self) self->scheduleRebuild();
-        }))
+        })) {
         content_ = next;
-    else
+        Q_EMIT built();
+    } else {
         gate_->waitForFocus();
+    }
 }
 
 void RepoBuilder::showEvent(QShowEvent* event)

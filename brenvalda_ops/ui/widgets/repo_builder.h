@@ -53,6 +53,10 @@ public Q_SLOTS:
     // Rebuilds now, unless the field being typed in would have no place in the new content.
     void rebuild();
 
+Q_SIGNALS:
+    // The content was made anew (or went): what orders the page's parts may look again.
+    void built();
+
 protected:
     // For a builder that keeps state of its own (a card's open or closed state): the first build
     // is left to the subclass, which calls rebuild() once its members are set.
