@@ -460,7 +460,8 @@ TEST_F(LogbookScreens, ThePeriodIsExportedAsAnFcl050PdfUnderItsName)
     screen->setPeriod({"2024-04-01", "2024-06-30"});
     settle();
     screen->exportPdf(false);
-    ASSERT_TRUE(UiTest::waitUntil([&] { return !savedAs.isEmpty(); }));
+    // Written away from the window; the person is told once it is on the disk.
+    ASSERT_TRUE(UiTest::waitUntil([&] { return !savedAs.isEmpty() && MessageBar::of(screen) && MessageBar::of(screen)->text() == savedAs; }));
     EXPECT_EQ(savedAs, "Logbook_FCL050_Helicopter_Pia-Rossi.pdf");
     QFile pdf(path);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));

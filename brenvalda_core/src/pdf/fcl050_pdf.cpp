@@ -317,8 +317,9 @@ void addPages(Document& document, const PersonLogbook& logbook, LogCategory cate
 {
     const QString typeKey = options.type ? LogbookAircraft::typeKey(*options.type) : QString();
     QList<LogbookLine> kept;
-    for (const LogbookLine& line : logbook.lines(QStringLiteral("1900-01-01"), toIso)) {
-        if (line.category != category || line.hidden)
+    const QList<LogbookLine> worked = options.lines ? QList<LogbookLine>() : logbook.lines(QStringLiteral("1900-01-01"), toIso);
+    for (const LogbookLine& line : options.lines ? *options.lines : worked) {
+        if (line.category != category || line.hidden || line.date > toIso)
             continue;
         if (options.type && LogbookAircraft::typeKey(line.aircraftType) != typeKey)
             continue;
@@ -367,11 +368,12 @@ void addPages(Document& document, const PersonLogbook& logbook, LogCategory cate
 }
 
 Document document(const PersonLogbook& logbook, LogCategory category, const std::optional<QString>& fromIso,
-                  const std::optional<Person>& person, const PdfResources& res, const QString& toIso)
+                  const std::optional<Person>& person, const PdfResources& res, const QString& toIso,
+                  const QList<LogbookLine>* lines)
 {
     const QString name = person ? person->fullName() : QString();
     Document doc = pdfDocument(res, QStringLiteral("Pilot logbook ") + name, name);
-    addPages(doc, logbook, category, std::nullopt, person, toIso, {.fromIso = fromIso});
+    addPages(doc, logbook, category, std::nullopt, person, toIso, {.fromIso = fromIso, .type = std::nullopt, .lines = lines});
     return doc;
 }
 

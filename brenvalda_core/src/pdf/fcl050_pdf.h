@@ -26,12 +26,16 @@ struct AddOptions {
     std::optional<QString> fromIso;
     // Only lines of this aircraft type (by type key); the opening totals are then left out.
     std::optional<QString> type;
+    // The logbook's lines as the caller has them already (hidden ones and those after toIso
+    // may be among them): a logbook of years is not worked out again.
+    const QList<LogbookLine>* lines = nullptr;
 };
 
 // The whole document: cover and table pages for the period up to toIso. The document holds
 // copies of what it prints, so it may be saved on another thread.
 Pdf::Document document(const PersonLogbook& logbook, LogCategory category, const std::optional<QString>& fromIso,
-                       const std::optional<Person>& person, const PdfResources& res, const QString& toIso);
+                       const std::optional<Person>& person, const PdfResources& res, const QString& toIso,
+                       const QList<LogbookLine>* lines = nullptr);
 QByteArray build(const PersonLogbook& logbook, LogCategory category, const std::optional<QString>& fromIso,
                  const std::optional<Person>& person, const PdfResources& res, const QString& toIso);
 // Adds the cover and the table pages to a document being built; printed is the print time

@@ -257,8 +257,9 @@ void LogImportScreen::finishImport(bool cancelled)
     showMessage(this, QString::number(count) + QStringLiteral(" lines added to the ") + label(*category_).toLower() +
                           QStringLiteral(" logbook"));
     Q_EMIT imported(count);
-    refreshPreview();
-    if (!cancelled) popPage(this);
+    // Done, the page goes: a new preview of the file against every line just written would only
+    // hold the window. A cancelled import stays, showing what is left to add.
+    if (cancelled || !popPage(this)) refreshPreview();
 }
 
 void LogImportScreen::removeImport(const QString& imported)

@@ -518,17 +518,18 @@ QCoro::Task<> LogbookScreen::exportPdf(bool whole)
     const QString to = whole ? today : std::min(period_.to, today);
     const PersonLogbook book(repo_, userId_);
     const std::optional<Person> owner = Lookups::person(repo_, userId_);
-    // The category shown: helicopter whenever the switch is hidden.
-    const LogCategory category =
-        book.has(book.lines(QStringLiteral("1900-01-01"), std::max(today, period_.to), {.withHidden = true}))
-            ? category_ : LogCategory::helicopter;
+    // The lines the screen shows, worked out already: the category shown (helicopter whenever
+    // the switch is hidden) and every line up to the last day the screen reaches.
+    const Worked& shown = worked(std::max(today, period_.to), today);
+    const LogCategory category = shown.category;
     const QString name = Fcl050Pdf::fileName(owner, category);
     PdfWork saved;
     {
-        // Laid out here from the records; the pages are painted on a worker.
+        // Laid out here from those lines; the pages are painted on a worker.
         WorkBusy busy(this, QStringLiteral("Making the PDF"));
         try {
-            saved = co_await saveOnWorker(Fcl050Pdf::document(book, category, from, owner, appPdfResources(), to), busy.control());
+            saved = co_await saveOnWorker(Fcl050Pdf::document(book, category, from, owner, appPdfResources(), to, &shown.all),
+                                          busy.control());
         } catch (const std::exception& e) {
             saved.error = QString::fromUtf8(e.what());
         }
@@ -545,10 +546,16 @@ QCoro::Task<> LogbookScreen::exportPdf(bool whole)
             path = chosen;
         }
         if (!path) co_return;
-        // Written whole or not at all.
-        QSaveFile file(*path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(saved.value) != saved.value.size() || !file.commit())
-            throw std::runtime_error(file.errorString().toStdString());
+        // Written whole or not at all, on a worker: a file of a thousand pages, flushed to the
+        // disk, would hold the window.
+        QFuture<QString> writing = QtConcurrent::run(WorkThreads::pool(), [path = *path, bytes = std::move(saved.value)] {
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) return file.errorString();
+            return QString();
+        });
+        const QString failed = co_await writing;
+        if (!self) co_return;
+        if (!failed.isEmpty()) throw std::runtime_error(failed.toStdString());
         showMessage(this, name);
     } catch (const std::exception& e) {
         showMessage(this, QStringLiteral("Could not make the PDF: ") + QString::fromUtf8(e.what()), {.error = true});

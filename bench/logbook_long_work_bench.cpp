@@ -1,0 +1,150 @@
+// The long work of a pilot's logbook of 20 000 imported lines, as the person meets it: the import
+// of the CSV file from the import page to the logbook shown again with the lines, then the
+// whole logbook's FCL.050 PDF (about 1 400 pages) from the menu to the file written where the
+// person chose. What the person feels is the interface thread away from its event loop: the
+// figure of each is the longest stall the tests' stall watch sees (the thread's own work and
+// its own waits, not the machine's other load). Target: every stall under 200 ms.
+#include "bench_support.h"
+#include "logbook/logbook_import.h"
+#include "services/repo.h"
+#include "ui/logbook/logbook.h"
+#include "ui/logbook/logbook_import_screen.h"
+#include "ui/logbook/logbook_screen.h"
+#include "ui/widgets/page_stack.h"
+#include "ui_stall_watch.h"
+#include "util/dates.h"
+#include "widget_bench_main.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kLines = 20'000;
+const QString kPilot = QStringLiteral("u-pilot");
+const QDateTime kNow(QDate(2024, 4, 21), QTime(12, 0));
+
+// A logbook export of the given rows, as another electronic logbook writes it.
+QString exportText(int rows)
+{
+    QString text = QStringLiteral("Date,Total_Time,Aircraft_Type,Aircraft_Registration,Departure_Airfield,Arrival_Airfield,"
+                                  "Departure_Time,Arrival_Time,PIC_Time,Takeoff_Day,Landing_Day\n");
+    const QDate last(2024, 4, 20);
+    for (int i = 0; i < rows; ++i)
+        text += QStringLiteral("%1,1:%2,AW139,I-EMS%3,LIMC,LIML,08:%2,09:%4,1:%2,1,1\n")
+                    .arg(isoDate(last.addDays(-i / 3)))
+                    .arg(10 + i % 40)
+                    .arg(i % 7)
+                    .arg(20 + i % 30);
+    return text;
+}
+
+bool spinUntil(const std::function<bool()>& done, int boundMillis = 600'000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > boundMillis) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// The pilot's store, the logbook screen as the root of a page stack in a shown window, the
+// export file and where the PDF goes.
+struct Logbook {
+    QTemporaryDir dir;
+    std::unique_ptr<Repo> repo;
+    std::unique_ptr<QWidget> window;
+    PageStack* stack = nullptr;
+    LogbookScreen* screen = nullptr;
+    QString csv;
+    QString pdf;
+
+    Logbook()
+    {
+        repo = std::make_unique<Repo>(RepoOptions{.path = dir.filePath(QStringLiteral("brenvalda_ops.db"))});
+        repo->patch(QStringLiteral("user"), kPilot,
+                    {{"firstName", "Pia"}, {"lastName", "Rossi"}, {"roles", JsonArray{"pilot"}}, {"active", true}});
+        repo->setUser(kPilot);
+        csv = dir.filePath(QStringLiteral("heli_logbook.csv"));
+        pdf = dir.filePath(QStringLiteral("logbook.pdf"));
+        QFile file(csv);
+        if (file.open(QIODevice::WriteOnly)) file.write(exportText(kLines).toUtf8());
+        window = std::make_unique<QWidget>();
+        window->resize(1100, 900);
+        stack = new PageStack(window.get());
+        stack->resize(window->size());
+        screen = new LogbookScreen(*repo, kPilot, QStringLiteral("Pia Rossi"), true,
+                                   {.now = [] { return kNow; }, .savePath = [this](QWidget*, const QString&) { return std::optional(pdf); }});
+        stack->setRoot(screen);
+        window->show();
+        QCoreApplication::processEvents();
+    }
+
+    // From the import page opened over the logbook: the preview, then the import to the
+    // logbook shown again. The longest stall from the press of the button on.
+    double import()
+    {
+        auto* page = new LogImportScreen(*repo, kPilot);
+        stack->push(page);
+        bool ready = false;
+        QObject::connect(page, &LogImportScreen::previewReady, [&ready] { ready = true; });
+        page->loadFile(csv);
+        page->setCategory(LogCategory::helicopter);
+        if (!spinUntil([&] { return ready && !page->isPreparing(); })) return -1;
+        bool imported = false;
+        QObject::connect(page, &LogImportScreen::imported, [&imported] { imported = true; });
+        UiTest::StallWatch watch;
+        page->startImport();
+        if (!spinUntil([&] { return imported && stack->depth() == 1; })) return -1;
+        // The logbook builds again with the lines once it is in front.
+        spinUntil([] { return false; }, 500);
+        return double(watch.longest().count());
+    }
+
+    // "FCL.050 PDF: whole logbook" to the file written.
+    double wholePdf()
+    {
+        QFile::remove(pdf);
+        UiTest::StallWatch watch;
+        screen->exportPdf(true);
+        if (!spinUntil([&] { return QFile::exists(pdf) && QFile(pdf).size() > 0; })) return -1;
+        spinUntil([] { return false; }, 300);
+        return double(watch.longest().count());
+    }
+};
+
+void BM_LogbookImportAndWholePdf(benchmark::State& state)
+{
+    std::vector<double> imports, pdfs;
+    for (auto _ : state) {
+        Logbook book;
+        const double import = book.import();
+        const double pdf = import < 0 ? -1 : book.wholePdf();
+        if (import < 0 || pdf < 0) {
+            state.SkipWithError("the import or the PDF did not finish");
+            return;
+        }
+        imports.push_back(import);
+        pdfs.push_back(pdf);
+    }
+    state.counters["import_longest_stall_ms"] = BenchSupport::median(imports);
+    state.counters["pdf_longest_stall_ms"] = BenchSupport::median(pdfs);
+    state.counters["limit_ms"] = 200;
+}
+
+} // namespace
+
+BENCHMARK(BM_LogbookImportAndWholePdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv) { return widgetBenchMain(argc, argv); }
