@@ -8,6 +8,7 @@
 #include "map_test_seed.h"
 #include "service_test_support.h"
 #include "shell_test_support.h"
+#include "model/helicopter.h"
 #include "model/lookups.h"
 #include "util/dates.h"
 #include "map_vector_tile_builder.h"
@@ -34,6 +35,8 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -326,6 +329,38 @@ TEST_F(MapTaskingBar, ATimeCancelledMakesAnAnyTimeFlight)
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(sent[0].anyTime());
     EXPECT_EQ(sent[0].plannedAt(), QDateTime(QDate(2024, 5, 3), QTime(0, 0), localZone())) << "the local midnight of the day";
+}
+
+// The map builds its bar again when records arrive; a flight being saved in the bar's window
+// is saved all the same, though the bar that opened the window is gone by then.
+TEST_F(MapTaskingBar, ASaveGoesThroughWhenTheBarIsBuiltAgainMeanwhile)
+{
+    open();
+    map->plan()->startPlanning();
+    map->plan()->add(barPoint("Capua", 41.1, 14.2));
+    map->plan()->add(barPoint("Caserta", 41.07, 14.33));
+    pump(5);
+    QPointer<TaskingBar> opener = map->planning().bar();
+    ASSERT_NE(opener, nullptr);
+    QTest::mouseClick(inBar<QPushButton>(QStringLiteral("tasking-send")), Qt::LeftButton);
+    pump(5);
+    QWidget* dialog = UiTest::shownTop(QStringLiteral("save-flight-window"));
+    ASSERT_NE(dialog, nullptr);
+    UiTest::clickShown(dialog, "save-kind-saved");
+    QTest::keyClicks(UiTest::shownIn<QLineEdit>(dialog, "route-name"), QStringLiteral("Valley"));
+
+    store.repo->patch(Helicopter::recordType, QStringLiteral("h-abcd"), {{QStringLiteral("notes"), toJson(QStringLiteral("new"))}});
+    pump(10);
+    ASSERT_TRUE(opener.isNull()) << "the bar was not built again: the case does not arise";
+
+    UiTest::clickShown(dialog, "route-save");
+    pump(5);
+    QStringList names;
+    for (const SyncRecord* r : store.repo->ofType(PresetRoute::recordType)) names << r->str("name").value_or(QString());
+    EXPECT_EQ(names, QStringList{QStringLiteral("Valley")});
+    auto* message = window->findChild<MessageBar*>();
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), QStringLiteral("Route \"Valley\" saved"));
 }
 
 TEST_F(MapTaskingBar, APresetRouteOnItsOwnPage)

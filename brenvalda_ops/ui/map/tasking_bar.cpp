@@ -476,7 +476,6 @@ void TaskingBar::pressMain()
 
 QCoro::Task<> TaskingBar::saveChoice()
 {
-    QPointer<TaskingBar> self(this);
     QPointer<TaskingPlan> plan(plan_);
     Repo& repo = repo_;
     const std::optional<PresetRoute> edited = editedRoute();
@@ -485,7 +484,9 @@ QCoro::Task<> TaskingBar::saveChoice()
     QPointer<QWidget> messageHost(messages);
     const std::optional<FlightSave> save =
         co_await showSaveFlightWindow(this, repo, edited, plan_->helicopterId(), plan_->points(), plan_->when());
-    if (!self || !plan || !save) co_return;
+    // The map may have built this bar again while the window was open: what was chosen there is
+    // saved all the same, through the plan that outlives the bar.
+    if (!plan || !save) co_return;
     const PlanSaveOutcome outcome = applyFlightSave(repo, *plan, *save, edited);
     if (outcome.sendNow) {
         if (send) send();
