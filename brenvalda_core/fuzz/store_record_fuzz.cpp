@@ -110,8 +110,12 @@ void readPacked(std::string_view row)
     FieldStamp latest;
     if (!PackedFields::check(row, &latest)) return;
     const FieldMap fields = PackedFields::decode(row);
+    // Texts that are no UTF-8 read as Qt reads them, and two authors that then read alike become
+    // one: from the second packing on, the form stays as it is.
     const QByteArray again = PackedFields::encode(fields);
-    if (!PackedFields::check(toStdView(again)) || PackedFields::encode(PackedFields::decode(toStdView(again))) != again)
+    const QByteArray settled = PackedFields::encode(PackedFields::decode(toStdView(again)));
+    if (!PackedFields::check(toStdView(again)) || !PackedFields::check(toStdView(settled))
+        || PackedFields::encode(PackedFields::decode(toStdView(settled))) != settled)
         __builtin_trap();
     // A reader of one field takes exactly the fields with that key, the first first.
     if (!fields.empty()) {
