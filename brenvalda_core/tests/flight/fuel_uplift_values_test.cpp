@@ -212,6 +212,28 @@ TEST(FuelRadialGeometryTest, TheLevelOfARingComesFromTheFuelArmTable)
     EXPECT_EQ(FuelRadial::level(900, 0.0), std::nullopt);
 }
 
+// What fits is never asked about: a delivery that fills the tank to the litre and a reading of
+// its whole capacity pass, one litre more is the question.
+TEST(TankTextsTest, ATankFilledExactlyFitsAndOneLitreMoreDoesNot)
+{
+    const QString nb = QString(QChar(0x202F));
+    EntityFixture f;
+    f.put("fuelTank", "t1", {{"name", "Main"}, {"baseId", "b1"}, {"capacity", 10000}});
+    f.put("tankLog", "r1", {{"tankId", "t1"}, {"kind", "reading"}, {"liters", 2000}, {"at", "2024-05-10T06:00:00.000Z"}});
+    const TankLevel level = FuelTankLookups::tankLevel(f.store, *FuelTankLookups::fuelTank(f.store, QStringLiteral("t1")));
+    const struct {
+        TankLogKind kind;
+        double liters;
+        std::optional<QString> asked;
+    } cases[] = {
+        {TankLogKind::delivery, 8000, std::nullopt},
+        {TankLogKind::delivery, 8001, "The tank holds 10" + nb + "000 L and has about 2" + nb + "000 L in it: 8" + nb + "000 L fit, not 8" + nb + "001 L."},
+        {TankLogKind::reading, 10000, std::nullopt},
+        {TankLogKind::reading, 10001, "The tank holds 10" + nb + "000 L, less than the 10" + nb + "001 L read."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TankTexts::overCapacity(level, c.kind, c.liters), c.asked) << c.liters;
+}
+
 TEST(TankTextsTest, LitresLevelsAndWhatTheDialogsWrite)
 {
     const QString nb = QString(QChar(0x202F));
