@@ -489,3 +489,19 @@ TEST(ForYouScreen, TheMissionsGroupSignsEveryWaitingDocumentAtOnce)
     }
     EXPECT_FALSE(f.maybe("sign-tick-all"));
 }
+
+// The duty's commander is told of a document not complete, with the count of its missing values
+// from the first one on.
+TEST(ForYouItems, ADocumentMissingOneValueSaysSo)
+{
+    ForYouFixture f;
+    f.signIn("u-anna");
+    f.repo.patch("activity", "a-1", {{"forms", JsonArray{"refuelling"}}});
+    f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, "u-anna"));
+    const auto refuelling = itemTitled(forYouItems(f.repo, {.prefs = &f.prefs, .now = f.now}), "Refuelling record");
+    ASSERT_TRUE(refuelling);
+    ASSERT_TRUE(refuelling->task);
+    EXPECT_EQ(refuelling->task->missing, 1);
+    EXPECT_EQ(refuelling->badge, "1 missing");
+    EXPECT_EQ(refuelling->actionLabel, "Open");
+}

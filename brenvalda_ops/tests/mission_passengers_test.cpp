@@ -139,6 +139,28 @@ TEST(MissionPassengers, AddRetypeWeighAndRemove)
     EXPECT_EQ(paxNamed(t.card(), "pax-row-" + key), nullptr);
 }
 
+// A line passenger the crew took off is listed, but no longer counted among the travellers.
+TEST(MissionPassengers, ALinePassengerTakenOffIsNotCountedAmongTheTravellers)
+{
+    PaxTab t;
+    t.f.repo.patch("tasking", "tasking-1", {{"legIds", JsonArray{"leg-1", "leg-2", "leg-3"}}});
+    t.f.repo.patch("lineFlight", "lineFlight:1",
+                   {{"departAt", "2024-05-01T07:00:00.000Z"},
+                    {"taskingId", "tasking-1"},
+                    {"expectedPax", JsonArray{JsonObject{{"s", "p1"}, {"kg", 80}}, JsonObject{{"s", "p2"}, {"kg", 70}}}}});
+    const auto travellers = [&t] {
+        QStringList headings;
+        for (const QLabel* label : t.card()->findChildren<QLabel*>())
+            if (label->text().contains(QStringLiteral("Travellers"))) headings.append(label->text());
+        return headings;
+    };
+    t.open();
+    EXPECT_EQ(travellers(), QStringList{"<b>Travellers · 2</b>"});
+    t.f.repo.patch("duty", "d-1", {{"lpax.lineFlight:1.p2", JsonObject{{"off", true}}}});
+    UiTest::pump(8);
+    EXPECT_EQ(travellers(), QStringList{"<b>Travellers · 1</b>"});
+}
+
 TEST(MissionPassengers, DismissedWhoSheetWritesNothing)
 {
     PaxTab t;

@@ -90,6 +90,22 @@ TEST_F(RosterStagingDevServer, AnAcceptedMonthArrivesAsStagedWithNoticesByTheirS
     ASSERT_TRUE(stored);
 }
 
+// A staged change that names an id of no person (another record's, or none at all) tells only
+// the people among them.
+TEST_F(RosterStagingDevServer, OnlyPeopleAreToldOfAnAcceptedChange)
+{
+    const Activity hems = *Lookups::activity(planner->repo, QStringLiteral("a1"));
+    RosterEditing::start(planner->repo);
+    RosterPaint::paintRoster(planner->repo, hems, QStringLiteral("2024-06-03"), Shift::day, BrushMode::add,
+                             {QStringLiteral("u-pia"), QStringLiteral("b1"), QStringLiteral("u-ghost")});
+    EXPECT_EQ(RosterEditing::accept(planner->repo), 1);
+    planner->syncOnce();
+    EXPECT_EQ(planner->repo.pendingCount(), 0) << planner->sync.errorText().toStdString();
+    for (const char* notPerson : {"b1", "u-ghost"})
+        EXPECT_TRUE(NotificationLookups::notificationsOf(planner->repo, QString::fromLatin1(notPerson), {.today = QDate(2024, 5, 1)}).isEmpty())
+            << notPerson;
+}
+
 TEST_F(RosterStagingDevServer, ADiscardedMonthLeavesNothing)
 {
     paintTheMonth();
