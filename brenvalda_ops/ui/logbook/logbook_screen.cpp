@@ -138,10 +138,16 @@ LogbookScreen::LogbookScreen(Repo& repo, QString userId, QString name, bool isTa
 {
     setObjectName(QStringLiteral("logbook-screen"));
     period_ = LogPeriod::lastDays(now().date());
-    builder_ = new RepoBuilder(repo_, [this] { return build(); });
+    // Made in their page from the start, the lines are styled once.
+    scaffold_ = new PageScaffold(isTab_ ? QStringLiteral("Logbook") : QStringLiteral("Logbook · ") + name_,
+                                 [this](QWidget* page) {
+                                     builder_ = new RepoBuilder(
+                                         repo_, RepoBuilder::BuilderIn([this](QWidget* in) { return build(in); }), page);
+                                     return builder_;
+                                 },
+                                 this);
     // Heard after the builder, before the rebuild it schedules for a later pass.
     connect(&repo_, &Repo::changed, this, &LogbookScreen::noteChanges);
-    scaffold_ = new PageScaffold(isTab_ ? QStringLiteral("Logbook") : QStringLiteral("Logbook · ") + name_, builder_, this);
     if (isTab_ && scaffold_->backButton()) scaffold_->backButton()->hide();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -257,7 +263,7 @@ const LogbookScreen::Worked& LogbookScreen::worked(const QString& upper, const Q
     return w;
 }
 
-QWidget* LogbookScreen::build()
+QWidget* LogbookScreen::build(QWidget* parent)
 {
     const QDate todayDate = now().date();
     const QString today = isoDate(todayDate);
@@ -276,7 +282,7 @@ QWidget* LogbookScreen::build()
     const LogTotals periodTotals = LogTotals::of(periodLines);
     const qint64 apu = LogbookTexts::apuMinutes(periodLines, repo_);
 
-    auto* body = new PageBody(1100);
+    auto* body = new PageBody(1100, PageBody::defaultPadding, parent);
     if (hasSwitch) body->addWidget(categorySwitch(category));
     auto* dashCard = new SectionCard(QString());
     dashCard->addWidget(new LogbookDashboard(toDate));

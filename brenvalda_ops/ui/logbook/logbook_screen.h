@@ -51,7 +51,7 @@ private:
         bool valid = false;
     };
 
-    QWidget* build();
+    QWidget* build(QWidget* parent);
     QWidget* categorySwitch(LogCategory category);
     QWidget* periodPicker(QDate todayDate);
     QWidget* lineRow(const LogbookLine& l);
