@@ -185,7 +185,8 @@ void CommsScreen::viewChanged()
 
 QWidget* CommsScreen::buildSide()
 {
-    if (!selectedChatId_) return new EmptyHint(QStringLiteral("chat"), QStringLiteral("Choose a chat"));
+    // Made in its place from the start, the chat is styled once as it is made.
+    if (!selectedChatId_) return new EmptyHint(QStringLiteral("chat"), QStringLiteral("Choose a chat"), nullptr, sideBox_);
     const std::optional<Person> centre = OcView::centre(repo_, repo_.userId());
     return new ChatView(repo_, *selectedChatId_, centre ? std::optional<QString>(centre->id()) : std::nullopt, [this] {
         selectedChatId_.reset();
@@ -193,9 +194,9 @@ QWidget* CommsScreen::buildSide()
             if (side_) side_->deleteLater();
             side_ = buildSide();
             sideBox_->layout()->addWidget(side_);
-            list_->scheduleRebuild();
+            showSelection();
         }, Qt::QueuedConnection);
-    });
+    }, sideBox_);
 }
 
 void CommsScreen::openChat(const QString& chatId)
@@ -206,7 +207,8 @@ void CommsScreen::openChat(const QString& chatId)
         if (side_) side_->deleteLater();
         side_ = buildSide();
         sideBox_->layout()->addWidget(side_);
-        list_->scheduleRebuild();
+        // The rows only change their fill.
+        showSelection();
         return;
     }
     const std::optional<Person> centre = OcView::centre(repo_, repo_.userId());
@@ -242,17 +244,32 @@ QCoro::Task<> CommsScreen::chatOptions(QString chatId)
     co_await deleteChatForMe(this, repo_, chatId);
 }
 
+void CommsScreen::showSelected(QWidget* row, bool selected)
+{
+    if (row->property("selected").isValid() && row->property("selected").toBool() == selected) return;
+    row->setProperty("selected", selected);
+    // Only the row takes the fill: its labels are frames too and would paint boxes of their own.
+    row->setStyleSheet(selected ? QStringLiteral("QFrame[selected=\"true\"] { background: %1; border-radius: 12px; }")
+                                      .arg(displayThemeOf(this).scheme.secondaryContainer.name())
+                                : QString());
+}
+
+void CommsScreen::showSelection()
+{
+    QWidget* list = list_->content();
+    if (!list) return;
+    const QString prefix = QStringLiteral("chat-row-");
+    for (TapArea* row : list->findChildren<TapArea*>())
+        if (row->objectName().startsWith(prefix) && row->property("selected").isValid())
+            showSelected(row, isWide() && selectedChatId_ == QStringView(row->objectName()).mid(prefix.size()));
+}
+
 QWidget* CommsScreen::chatRow(const ChatInfo& info)
 {
     const ColorScheme& s = displayThemeOf(this).scheme;
     auto* row = new ChatRowArea;
     row->setObjectName(QStringLiteral("chat-row-") + info.chatId);
-    const bool selected = isWide() && selectedChatId_ == info.chatId;
-    row->setProperty("selected", selected);
-    // Only the row takes the fill: its labels are frames too and would paint boxes of their own.
-    row->setStyleSheet(selected ? QStringLiteral("QFrame[selected=\"true\"] { background: %1; border-radius: 12px; }")
-                                      .arg(s.secondaryContainer.name())
-                                : QString());
+    showSelected(row, isWide() && selectedChatId_ == info.chatId);
     connect(row, &TapArea::tapped, this, [this, id = info.chatId] { openChat(id); });
     connect(row, &TapArea::longPressed, this, [this, id = info.chatId] { chatOptions(id); });
     auto* h = new QHBoxLayout(row);

@@ -45,6 +45,9 @@ private:
     QWidget* buildList();
     QWidget* buildSide();
     QWidget* chatRow(const ChatInfo& info);
+    // The fill of the chosen chat's row, set on the rows shown.
+    void showSelected(QWidget* row, bool selected);
+    void showSelection();
     QCoro::Task<> chatOptions(QString chatId);
     void viewChanged();
     void refreshTitle();
