@@ -1,0 +1,118 @@
+// The program's memory over a day's work on the large demo company: in the program as it runs
+// (its services, the main window, the shell), each in a fresh process on a copy of the user's
+// synchronised store, the person opens every section of the shell in turn and lets it settle,
+// twice over; the resident size after each round is held against twice the store's own
+// resident size plus 100 MB (the store alone, loaded in another fresh process), and the second
+// round must not grow past the first by more than a tenth of that allowance. The sections
+// walked are those the shell shows the user: ada.creator (every section), anna.pilot,
+// olga.office and gina.coc. "--section-walk-child load|walk FOLDER" is one such run.
+#include "large_program.h"
+#include "widget_bench_main.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <malloc.h>
+
+namespace {
+
+constexpr const char* kChildFlag = "--section-walk-child";
+constexpr double kMemoryFactor = 2.0;
+constexpr double kMemoryAddedBytes = 100e6;
+// How long each section is left to settle: its first build, its fetches, its late rebuilds.
+constexpr int kSettleMillis = 600;
+
+constexpr const char* kUsers[] = {"ada.creator", "anna.pilot", "olga.office", "gina.coc"};
+
+// The resident size, with what the allocator holds free given back first: what the program keeps.
+std::int64_t keptBytes()
+{
+    malloc_trim(0);
+    return BenchSupport::residentBytes();
+}
+
+int runChild(int argc, char** argv, const std::string& what, const QString& folder)
+{
+    if (what == "load") {
+        QCoreApplication app(argc, argv);
+        const std::int64_t before = keptBytes();
+        Repo repo(RepoOptions{.path = folder + QStringLiteral("/brenvalda_ops.db")});
+        const std::int64_t records = repo.ofType(QStringLiteral("duty")).size();
+        std::printf("%lld %lld 0 0\n", static_cast<long long>(keptBytes() - before), static_cast<long long>(records));
+        std::fflush(stdout);
+        std::_Exit(records > 0 ? 0 : 1);
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::unique_ptr<LargeProgram::Running> program = LargeProgram::start(folder);
+    if (!program) std::_Exit(1);
+    QStringList ids;
+    for (const Shell::Section& section : program->shell()->sections()) ids << section.id;
+    const std::int64_t started = keptBytes();
+    std::int64_t rounds[2] = {};
+    int opened = 0;
+    for (std::int64_t& round : rounds) {
+        for (const QString& id : ids) {
+            program->shell()->select(id);
+            LargeProgram::runFor(kSettleMillis);
+            if (program->shell()->page() && program->shell()->page()->isVisible()) ++opened;
+        }
+        // Back where the day began, settled.
+        program->shell()->select(ids.value(0));
+        LargeProgram::runFor(2000);
+        round = keptBytes();
+    }
+    std::printf("%lld %lld %lld %d\n", static_cast<long long>(started), static_cast<long long>(rounds[0]), static_cast<long long>(rounds[1]),
+                opened);
+    std::fflush(stdout);
+    std::_Exit(opened > 0 ? 0 : 1);
+}
+
+void BM_EverySectionTwice(benchmark::State& state)
+{
+    const std::string username = kUsers[state.range(0)];
+    state.SetLabel(username);
+    std::vector<double> stores, starts, firsts, seconds;
+    int opened = 0;
+    for (auto _ : state) {
+        QTemporaryDir a, b;
+        const QProcessEnvironment env = LargeProgram::childEnvironment(username);
+        const QList<QByteArray> load = BenchSupport::childWords(
+            {QString::fromLatin1(kChildFlag), QStringLiteral("load"), LargeProgram::copyOf(username, a)}, 4, 600000, "load", env);
+        const QList<QByteArray> walk = load.isEmpty() ? QList<QByteArray>{}
+                                                      : BenchSupport::childWords({QString::fromLatin1(kChildFlag), QStringLiteral("walk"),
+                                                                                  LargeProgram::copyOf(username, b)},
+                                                                                 4, 1800000, "walk", env);
+        if (walk.isEmpty()) {
+            state.SkipWithError("a fresh process failed");
+            return;
+        }
+        stores.push_back(load.value(0).toDouble());
+        starts.push_back(walk.value(0).toDouble());
+        firsts.push_back(walk.value(1).toDouble());
+        seconds.push_back(walk.value(2).toDouble());
+        opened = walk.value(3).toInt();
+        state.SetIterationTime(1);
+    }
+    const double store = BenchSupport::median(stores);
+    const double limit = kMemoryFactor * store + kMemoryAddedBytes;
+    state.counters["store_MB"] = store / 1e6;
+    state.counters["start_MB"] = BenchSupport::median(starts) / 1e6;
+    state.counters["round1_MB"] = BenchSupport::median(firsts) / 1e6;
+    state.counters["round2_MB"] = BenchSupport::median(seconds) / 1e6;
+    state.counters["limit_MB"] = limit / 1e6;
+    state.counters["round2/limit"] = BenchSupport::median(seconds) / limit;
+    state.counters["growth_MB"] = (BenchSupport::median(seconds) - BenchSupport::median(firsts)) / 1e6;
+    state.counters["growth_limit_MB"] = kMemoryAddedBytes / 10 / 1e6;
+    state.counters["sections_opened"] = opened;
+}
+BENCHMARK(BM_EverySectionTwice)->ArgName("user")->DenseRange(0, 3)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], kChildFlag) == 0) return runChild(argc, argv, argv[2], QString::fromLocal8Bit(argv[3]));
+    return widgetBenchMain(argc, argv);
+}
