@@ -127,6 +127,26 @@ QString placeOf(const RecordLookup& lookup, const std::vector<FlightLog>& group,
     return {};
 }
 
+// The days whose recordings may give the person a line: a recording's line names the crew of
+// a duty of its day on which one of its merge group's recorders sits, and every recorder of the
+// group, and the recordings of a group lie within two days of one another. The company's
+// other recordings of the years are never read for one person.
+QStringList recordingDaysOf(const RecordLookup& lookup, const QString& personId, const QString& from, const QString& to)
+{
+    QSet<QString> days;
+    const auto around = [&](const QString& day, int reach) {
+        const std::optional<QDate> at = tryParseIsoDay(day);
+        if (!at) return;
+        for (int k = -reach; k <= reach; ++k)
+            if (const QString text = isoDate(at->addDays(k)); text >= from && text <= to) days.insert(text);
+    };
+    for (const Duty& duty : Lookups::dutiesOf(lookup, personId, true)) around(duty.date(), 2);
+    for (const FlightLog& own : LandingSiteLookups::flightLogs(lookup, {.recordedBy = personId})) around(own.date(), 4);
+    QStringList out(days.begin(), days.end());
+    out.sort();
+    return out;
+}
+
 bool namesLiveLeg(const RecordLookup& lookup, const FlightLog& log)
 {
     const auto leg = Lookups::leg(lookup, log.legId());
@@ -246,7 +266,7 @@ QList<LogbookRow> Logbook::recordedRows(const QString& from, const QString& to, 
         return FlightMerge::Candidates(
             LandingSiteLookups::flightLogsBetween(repo_, isoDate(firstDay->addDays(-2)), isoDate(lastDay->addDays(2))));
     };
-    for (const FlightLog& log : LandingSiteLookups::flightLogsBetween(repo_, from, to)) {
+    for (const FlightLog& log : LandingSiteLookups::flightLogsIndexed(repo_, FlightLog::byDay(), recordingDaysOf(repo_, personId, from, to))) {
         if (handled.contains(log.id()) || !log.time(FlightEvent::engineOff)) continue;
         const QString day = log.date();
         if (day < from || day > to) continue;
