@@ -29,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -196,6 +197,29 @@ QToolButton* addActivityDetails(QVBoxLayout* column, const Json& details)
     return open;
 }
 
+// The type's icon on a disc of its colour, painted: a style sheet of its own for each of
+// hundreds of tiles would be parsed and applied for each.
+class ActivityBadge : public QWidget {
+public:
+    explicit ActivityBadge(ActivityType type) : type_(type) { setFixedSize(32, 32); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor tint = activityColour(type_);
+        tint.setAlphaF(0.18);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint);
+        p.drawEllipse(rect());
+        paintMaterialIcon(p, rect().adjusted(6, 6, -6, -6), activityIcon(type_), activityColour(type_));
+    }
+
+private:
+    ActivityType type_;
+};
+
 // One event: the badge of its type, its headline, who and when, the device; its details open on a tap.
 QWidget* activityTile(const JsonObject& e, const RecordLookup& lookup, int index)
 {
@@ -204,12 +228,7 @@ QWidget* activityTile(const JsonObject& e, const RecordLookup& lookup, int index
     tile->setObjectName(QStringLiteral("activity-event-%1").arg(index));
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(4, 4, 4, 4);
-    auto* badge = new IconLabel(activityIcon(type), 20, activityColour(type));
-    badge->setFixedSize(32, 32);
-    badge->setAlignment(Qt::AlignCenter);
-    QColor tint = activityColour(type);
-    tint.setAlphaF(0.18);
-    badge->setStyleSheet(QStringLiteral("border-radius:16px;background:%1;").arg(tint.name(QColor::HexArgb)));
+    auto* badge = new ActivityBadge(type);
     row->addWidget(badge, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     auto* title = new QLabel(JsonMembers::text(e, "text"));
