@@ -22,6 +22,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -46,6 +48,15 @@ QWidget* chipLabel(const QString& text, const QColor& background, const QColor& 
     chip->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 6px; padding: 0 6px; font-size: 10px; }")
                             .arg(background.name(QColor::HexArgb), foreground.name(QColor::HexArgb)));
     return chip;
+}
+
+// The colour of a label's text, from its palette: a style sheet of its own would give the
+// label, and each of the many bubbles of a chat, style rules to work out when it is polished.
+void setTextColour(QLabel* label, const QColor& colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
 }
 
 } // namespace
@@ -102,9 +113,8 @@ ChatBubble::ChatBubble(Repo& repo, const ChatMessage& message, bool mine, bool s
     const ChatKind kind = message.kind();
     const bool mission = kind == ChatKind::mission;
     setMaximumWidth(mission ? 520 : 420);
-    QColor background = mission ? s.errorContainer : mine ? s.primaryContainer : s.surfaceContainerHigh;
-    if (mission) background.setAlphaF(0.35f);
-    setStyleSheet(QStringLiteral("ChatBubble { background: %1; border-radius: 14px; }").arg(background.name(QColor::HexArgb)));
+    background_ = mission ? s.errorContainer : mine ? s.primaryContainer : s.surfaceContainerHigh;
+    if (mission) background_.setAlphaF(0.35f);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 6, 10, 6);
     layout->setSpacing(2);
@@ -132,7 +142,7 @@ void ChatBubble::addSenderRow(QVBoxLayout* layout, const ChatMessage& message, c
     f.setBold(true);
     f.setPixelSize(12);
     name->setFont(f);
-    name->setStyleSheet(QStringLiteral("color: %1;").arg(s.primary.name()));
+    setTextColour(name, s.primary);
     row->addWidget(name);
     if (line.badge)
         row->addWidget(line.centreBadge ? chipLabel(*line.badge, s.errorContainer, s.onErrorContainer, this)
@@ -147,7 +157,7 @@ QWidget* ChatBubble::removedContent(const ColorScheme& s)
     QFont f = removed->font();
     f.setItalic(true);
     removed->setFont(f);
-    removed->setStyleSheet(QStringLiteral("color: %1;").arg(s.onSurfaceVariant.name()));
+    setTextColour(removed, s.onSurfaceVariant);
     return removed;
 }
 
@@ -212,7 +222,7 @@ void ChatBubble::addFooter(QVBoxLayout* layout, const ChatMessage& message, cons
     QFont small = time->font();
     small.setPointSize(10);
     time->setFont(small);
-    time->setStyleSheet(QStringLiteral("color: %1;").arg(s.onSurfaceVariant.name()));
+    setTextColour(time, s.onSurfaceVariant);
     footer->addWidget(time);
     if (options_) {
         auto* more = new QToolButton(this);
@@ -262,9 +272,22 @@ void ChatBubble::addReadState(QHBoxLayout* footer, const ChatMessage& message, c
         QFont tiny = count->font();
         tiny.setPixelSize(10);
         count->setFont(tiny);
-        count->setStyleSheet(QStringLiteral("color: %1;").arg(ScreenColours::now().readBlueDark.name()));
+        setTextColour(count, ScreenColours::now().readBlueDark);
         footer->addWidget(count);
     }
+}
+
+void ChatBubble::paintEvent(QPaintEvent* event)
+{
+    // The bubble's own fill, painted: a style sheet on each bubble would have Qt work out style
+    // rules for every widget inside it (a mission's card holds dozens).
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(background_);
+    p.drawRoundedRect(QRectF(rect()), 14, 14);
+    p.end();
+    QFrame::paintEvent(event);
 }
 
 void ChatBubble::mousePressEvent(QMouseEvent* event)

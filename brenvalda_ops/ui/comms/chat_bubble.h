@@ -6,6 +6,7 @@
 
 #include "comms/comms.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QFrame>
 #include <QList>
@@ -50,6 +51,7 @@ public:
     bool isMine() const { return mine_; }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -69,4 +71,5 @@ private:
     bool mine_;
     bool options_;
     qint64 pressedAt_ = -1;
+    QColor background_;
 };
