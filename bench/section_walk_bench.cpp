@@ -5,7 +5,8 @@
 // resident size plus 100 MB (the store alone, loaded in another fresh process), and the second
 // round must not grow past the first by more than a tenth of that allowance. The sections
 // walked are those the shell shows the user: ada.creator (every section), anna.pilot,
-// olga.office and gina.coc. "--section-walk-child load|walk FOLDER" is one such run.
+// olga.office and gina.coc. "--section-walk-child load|walk FOLDER" is one such run; with
+// SECTION_WALK_VERBOSE naming a file, a walk adds the memory after each section to it.
 #include "large_program.h"
 #include "widget_bench_main.h"
 
@@ -49,6 +50,8 @@ int runChild(int argc, char** argv, const std::string& what, const QString& fold
     if (!program) std::_Exit(1);
     QStringList ids;
     for (const Shell::Section& section : program->shell()->sections()) ids << section.id;
+    const QByteArray verbosePath = qgetenv("SECTION_WALK_VERBOSE");
+    std::FILE* verbose = verbosePath.isEmpty() ? nullptr : std::fopen(verbosePath.constData(), "a");
     const std::int64_t started = keptBytes();
     std::int64_t rounds[2] = {};
     int opened = 0;
@@ -57,12 +60,16 @@ int runChild(int argc, char** argv, const std::string& what, const QString& fold
             program->shell()->select(id);
             LargeProgram::runFor(kSettleMillis);
             if (program->shell()->page() && program->shell()->page()->isVisible()) ++opened;
+            // Where the memory goes, section by section, when asked.
+            if (verbose) std::fprintf(verbose, "%s %.1f MB\n", qPrintable(id), double(keptBytes()) / 1e6);
         }
         // Back where the day began, settled.
         program->shell()->select(ids.value(0));
         LargeProgram::runFor(2000);
         round = keptBytes();
+        if (verbose) std::fprintf(verbose, "round %.1f MB\n", double(round) / 1e6);
     }
+    if (verbose) std::fclose(verbose);
     std::printf("%lld %lld %lld %d\n", static_cast<long long>(started), static_cast<long long>(rounds[0]), static_cast<long long>(rounds[1]),
                 opened);
     std::fflush(stdout);
