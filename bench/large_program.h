@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMainWindow>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -83,19 +84,24 @@ inline QProcessEnvironment childEnvironment(const std::string& username)
     return env;
 }
 
-// Runs the event loop until the condition holds, looking at least every 10 ms; false when it
-// did not within the bound.
+// Runs an event loop until the condition holds, looking every 10 ms; false when it did not
+// within the bound. A loop of its own, as the program's: what a page gives up with deleteLater
+// goes only from inside one, never from processEvents called outside any.
 inline bool runUntil(const std::function<bool()>& done, int boundMillis)
 {
-    QTimer look;
-    look.start(10);
+    if (done()) return true;
+    QEventLoop loop;
     QElapsedTimer bound;
     bound.start();
-    while (!done()) {
-        if (bound.elapsed() > boundMillis) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    bool held = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        held = done();
+        if (held || bound.elapsed() > boundMillis) loop.quit();
+    });
+    look.start(10);
+    loop.exec();
+    return held;
 }
 
 // Runs the event loop for a while, whatever comes.

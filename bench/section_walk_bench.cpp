@@ -61,7 +61,9 @@ int runChild(int argc, char** argv, const std::string& what, const QString& fold
             LargeProgram::runFor(kSettleMillis);
             if (program->shell()->page() && program->shell()->page()->isVisible()) ++opened;
             // Where the memory goes, section by section, when asked.
-            if (verbose) std::fprintf(verbose, "%s %.1f MB\n", qPrintable(id), double(keptBytes()) / 1e6);
+            if (verbose)
+                std::fprintf(verbose, "%s %.1f MB %lld widgets\n", qPrintable(id), double(keptBytes()) / 1e6,
+                             static_cast<long long>(QApplication::allWidgets().size()));
         }
         // Back where the day began, settled.
         program->shell()->select(ids.value(0));
