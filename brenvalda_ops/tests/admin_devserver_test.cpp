@@ -195,6 +195,56 @@ TEST_F(AdminDevServer, AnAccountMadeOnTheNewPersonFormIsInTheActivityLog)
     for (QLabel* label : log->findChildren<QLabel*>()) EXPECT_FALSE(label->text().contains(password)) << "the password is not recorded";
 }
 
+// Searching the activity log: what is typed stays in its field, a fetch under way shows in the
+// progress line while the events shown stay, and the answer builds the list alone (the filters
+// are not made again).
+TEST_F(AdminDevServer, TheActivitySearchKeepsItsFieldWhileTheListFollowsTheAnswer)
+{
+    auto cora = personDevice("cora", "Cora", JsonArray{"creator"});
+    cora->repo.patch("user", "u-sara", {{"firstName", toJson(QStringLiteral("Sara"))}, {"roles", JsonArray{"pilot"}}});
+    cora->repo.patch("user", "u-tina", {{"firstName", toJson(QStringLiteral("Tina"))}, {"roles", JsonArray{"pilot"}}});
+    cora->syncOnce();
+    auto window = UiTest::shownWindow(900, 900);
+    auto* log = new ActivityScreen(PeopleServices{.repo = &cora->repo, .session = &cora->session}, window.get());
+    log->resize(window->size());
+    bool fetched = false;
+    QObject::connect(log, &ActivityScreen::fetched, [&] { fetched = true; });
+    log->show();
+    ASSERT_TRUE(spinUntil([&] { return fetched; }));
+    UiTest::pump();
+    auto* search = log->findChild<QLineEdit*>(QStringLiteral("activity-search"));
+    auto* person = log->findChild<QWidget*>(QStringLiteral("activity-person"));
+    ASSERT_TRUE(search && person);
+    QWidget* firstTile = log->findChild<QWidget*>(QStringLiteral("activity-event-0"));
+    ASSERT_TRUE(firstTile);
+
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("u-tina"));
+    EXPECT_TRUE(log->searchTimer()->isActive()) << "the search waits for the typing to pause";
+    log->searchTimer()->stop();
+    fetched = false;
+    log->reload();
+    // The answer is not in yet.
+    auto* progress = log->findChild<QWidget*>(QStringLiteral("activity-loading"));
+    ASSERT_TRUE(progress);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(log->findChild<QWidget*>(QStringLiteral("activity-event-0")), firstTile) << "the events stay while the fetch runs";
+    ASSERT_TRUE(spinUntil([&] { return fetched; }));
+    UiTest::pump();
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(log->findChild<QLineEdit*>(QStringLiteral("activity-search")), search);
+    EXPECT_EQ(search->text(), QStringLiteral("u-tina"));
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    EXPECT_EQ(log->findChild<QWidget*>(QStringLiteral("activity-person")), person) << "the filters are not made again";
+    QStringList titles;
+    for (int i = 0;; ++i) {
+        auto* tile = log->findChild<QWidget*>(QStringLiteral("activity-event-%1").arg(i));
+        if (!tile) break;
+        titles << tile->findChild<QLabel*>(QStringLiteral("activity-title"))->text();
+    }
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Added user u-tina")});
+}
+
 TEST_F(AdminDevServer, ABackupMadeOnTheBackupScreenReachesTheStatusLines)
 {
     auto dir = makeTestDir();
