@@ -84,8 +84,8 @@ inline QProcessEnvironment childEnvironment(const std::string& username)
     return env;
 }
 
-// Runs an event loop until the condition holds, looking every 10 ms; false when it did not
-// within the bound. A loop of its own, as the program's: what a page gives up with deleteLater
+// Runs an event loop until the condition holds, looking after every pass; false when it did
+// not within the bound. A loop of its own, as the program's: what a page gives up with deleteLater
 // goes only from inside one, never from processEvents called outside any.
 inline bool runUntil(const std::function<bool()>& done, int boundMillis)
 {
@@ -99,7 +99,7 @@ inline bool runUntil(const std::function<bool()>& done, int boundMillis)
         held = done();
         if (held || bound.elapsed() > boundMillis) loop.quit();
     });
-    look.start(10);
+    look.start(0);
     loop.exec();
     return held;
 }
