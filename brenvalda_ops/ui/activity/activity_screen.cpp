@@ -15,6 +15,7 @@
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/round_icon.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/repo_builder.h"
@@ -29,7 +30,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -197,29 +197,6 @@ QToolButton* addActivityDetails(QVBoxLayout* column, const Json& details)
     return open;
 }
 
-// The type's icon on a disc of its colour, painted: a style sheet of its own for each of
-// hundreds of tiles would be parsed and applied for each.
-class ActivityBadge : public QWidget {
-public:
-    explicit ActivityBadge(ActivityType type) : type_(type) { setFixedSize(32, 32); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor tint = activityColour(type_);
-        tint.setAlphaF(0.18);
-        p.setPen(Qt::NoPen);
-        p.setBrush(tint);
-        p.drawEllipse(rect());
-        paintMaterialIcon(p, rect().adjusted(6, 6, -6, -6), activityIcon(type_), activityColour(type_));
-    }
-
-private:
-    ActivityType type_;
-};
-
 // One event: the badge of its type, its headline, who and when, the device; its details open on a tap.
 QWidget* activityTile(const JsonObject& e, const RecordLookup& lookup, int index)
 {
@@ -228,7 +205,9 @@ QWidget* activityTile(const JsonObject& e, const RecordLookup& lookup, int index
     tile->setObjectName(QStringLiteral("activity-event-%1").arg(index));
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(4, 4, 4, 4);
-    auto* badge = new ActivityBadge(type);
+    QColor tint = activityColour(type);
+    tint.setAlphaF(0.18);
+    auto* badge = new RoundIcon(activityIcon(type), 32, 20, tint, activityColour(type));
     row->addWidget(badge, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     auto* title = new QLabel(JsonMembers::text(e, "text"));

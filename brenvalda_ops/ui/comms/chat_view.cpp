@@ -12,6 +12,7 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/round_icon.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/photo_pick.h"
 #include "ui/widgets/repo_builder.h"
@@ -32,13 +33,7 @@ namespace {
 
 QWidget* chatRoundIcon(const QString& icon, const QColor& background, const QColor& foreground, QWidget* parent)
 {
-    auto* box = new QLabel(parent);
-    box->setFixedSize(40, 40);
-    box->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;").arg(background.name()));
-    auto* l = new QHBoxLayout(box);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new IconLabel(icon, 22, foreground, box), 0, Qt::AlignCenter);
-    return box;
+    return new RoundIcon(icon, 40, 22, background, foreground, parent);
 }
 
 // The people of the chat's region's bases, by name.

@@ -18,6 +18,7 @@
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/round_icon.h"
 #include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/shared/duty/pre_missions_card.h"
@@ -62,13 +63,7 @@ QWidget* commsHeading(const QString& title, const QString& icon, const QColor& c
 
 QWidget* commsRoundIcon(const QString& icon, const QColor& background, const QColor& foreground)
 {
-    auto* box = new QLabel;
-    box->setFixedSize(40, 40);
-    box->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;").arg(background.name()));
-    auto* l = new QHBoxLayout(box);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new IconLabel(icon, 22, foreground, box), 0, Qt::AlignCenter);
-    return box;
+    return new RoundIcon(icon, 40, 22, background, foreground);
 }
 
 } // namespace
@@ -298,7 +293,9 @@ QWidget* CommsScreen::chatRow(const ChatInfo& info)
     // A preview of the last message: cut to the row's width on purpose.
     sub->setText(sub->fontMetrics().elidedText(subtitle.simplified(), Qt::ElideRight, 200));
     sub->setProperty("elides", true);
-    sub->setStyleSheet(QStringLiteral("color: %1;").arg(s.onSurfaceVariant.name()));
+    QPalette muted = sub->palette();
+    muted.setColor(QPalette::WindowText, s.onSurfaceVariant);
+    sub->setPalette(muted);
     title->setText(title->fontMetrics().elidedText(info.title, Qt::ElideRight, 200));
     title->setProperty("elides", true);
     texts->addWidget(title);
