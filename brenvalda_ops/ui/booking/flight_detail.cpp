@@ -67,7 +67,7 @@ FlightDetail::FlightDetail(Repo& repo, Session* session, const LineFlight& fligh
     reload();
 }
 
-FlightDetail::~FlightDetail() { *alive_ = false; }
+FlightDetail::~FlightDetail() { life_.end(); }
 
 void FlightDetail::setFlight(const LineFlight& flight)
 {
@@ -101,8 +101,8 @@ void FlightDetail::reload()
     unsent_ = flight->record().seq == 0;
     draw();
     const int generation = generation_;
-    const std::shared_ptr<bool> alive = alive_;
-    [](FlightDetail* self, std::shared_ptr<bool> alive, int generation, std::shared_ptr<ApiClient> client,
+    const LifeGuard::Token alive = life_.token();
+    [](FlightDetail* self, LifeGuard::Token alive, int generation, std::shared_ptr<ApiClient> client,
        QString id) -> QCoro::Task<> {
         CallResult<BookingManifest> manifest = co_await tryCall(BookingManifest::fetch(client, id));
         // A newer fetch, or a closed detail, leaves this answer unused.
@@ -289,7 +289,7 @@ void FlightDetail::addStaffBookingRows(BookingPanel* panel, const LineFlight& f)
     auto* book = new QPushButton(materialIcon(QStringLiteral("person_add")), QStringLiteral("Book a passenger"));
     book->setObjectName(QStringLiteral("booking-add-passenger"));
     connect(book, &QPushButton::clicked, this, [this, f] {
-        StaffBooking::bookPassengerOnFlight(this, repo_, bookingClient(this, session_), f, manifest_.passengers, [this, alive = alive_] {
+        StaffBooking::bookPassengerOnFlight(this, repo_, bookingClient(this, session_), f, manifest_.passengers, [this, alive = life_.token()] {
             if (*alive) reload();
         });
     });
@@ -297,7 +297,7 @@ void FlightDetail::addStaffBookingRows(BookingPanel* panel, const LineFlight& f)
     auto* sample = new SampleDataButton(
         repo_,
         [this, f] {
-            StaffBooking::generateSamplePassengers(this, bookingClient(this, session_), f, manifest_.passengers, [this, alive = alive_] {
+            StaffBooking::generateSamplePassengers(this, bookingClient(this, session_), f, manifest_.passengers, [this, alive = life_.token()] {
                 if (*alive) reload();
             });
         },
@@ -367,7 +367,7 @@ QWidget* FlightDetail::passengerRow(const ManifestPax& pax, bool canRemove)
             iconButton(QStringLiteral("booking-remove-") + pax.id, QStringLiteral("person_remove"), QStringLiteral("Take off this flight"));
         const ManifestPax passenger = pax;
         connect(remove, &QToolButton::clicked, this, [this, passenger] {
-            [](FlightDetail* self, std::shared_ptr<bool> alive, std::shared_ptr<ApiClient> client, ManifestPax p) -> QCoro::Task<> {
+            [](FlightDetail* self, LifeGuard::Token alive, std::shared_ptr<ApiClient> client, ManifestPax p) -> QCoro::Task<> {
                 if (!client || p.bookingId.isEmpty()) co_return;
                 const bool sure = co_await confirm(self, QStringLiteral("Take ") + p.name + QStringLiteral(" off this flight?"),
                                                    QStringLiteral("The booking is cancelled. It shows under Cancellations, Passengers."),
@@ -382,7 +382,7 @@ QWidget* FlightDetail::passengerRow(const ManifestPax& pax, bool canRemove)
                 if (!*alive) co_return;
                 BookingCalls::fetchFigures(self);
                 self->reload();
-            }(this, alive_, bookingClient(this, session_), passenger);
+            }(this, life_.token(), bookingClient(this, session_), passenger);
         });
         h->addWidget(remove);
     }
@@ -403,7 +403,7 @@ void FlightDetail::checkIn(const QString& passengerId, bool ticked)
         draw();
         return;
     }
-    [](FlightDetail* self, std::shared_ptr<bool> alive, std::shared_ptr<ApiClient> client, ManifestPax p, bool on) -> QCoro::Task<> {
+    [](FlightDetail* self, LifeGuard::Token alive, std::shared_ptr<ApiClient> client, ManifestPax p, bool on) -> QCoro::Task<> {
         const CallResult<JsonObject> done = co_await tryCall(BookingCalls::checkIn(client, p.bookingId, p.id, on));
         if (done) {
             if (*alive) BookingCalls::fetchFigures(self);
@@ -416,7 +416,7 @@ void FlightDetail::checkIn(const QString& passengerId, bool ticked)
             if (q.id == p.id) q.checkedIn = !on;
         self->draw();
         if (self->isVisible()) showMessage(self, failure, {.error = true});
-    }(this, alive_, client, *pax, ticked);
+    }(this, life_.token(), client, *pax, ticked);
 }
 
 void FlightDetail::draw()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "line/booking.h"
+#include "services/life_guard.h"
 #include "ui/booking/booking_format.h"
 
 #include <QWidget>
@@ -56,5 +57,5 @@ private:
     bool twoColumns_ = false;
     bool shown_ = false;
     QWidget* body_ = nullptr;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard life_;
 };

@@ -84,7 +84,7 @@ ResolveDialog::ResolveDialog(QWidget* context, Repo& repo, std::shared_ptr<ApiCl
     redraw();
 }
 
-ResolveDialog::~ResolveDialog() { *alive_ = false; }
+ResolveDialog::~ResolveDialog() { life_.end(); }
 
 void ResolveDialog::reject()
 {
@@ -142,7 +142,7 @@ int ResolveDialog::seatsPicked() const
 
 QCoro::Task<> ResolveDialog::cancelSelected()
 {
-    const std::shared_ptr<bool> alive = alive_;
+    const LifeGuard::Token alive = life_.token();
     const std::optional<QString> reason = co_await FlightResolve::askReason(this, reason_);
     if (!*alive || !reason) co_return;
     co_await run(QStringLiteral("cancel"), *reason);
@@ -150,7 +150,7 @@ QCoro::Task<> ResolveDialog::cancelSelected()
 
 QCoro::Task<> ResolveDialog::moveTo()
 {
-    const std::shared_ptr<bool> alive = alive_;
+    const LifeGuard::Token alive = life_.token();
     const int n = seatsPicked();
     QList<FlightResolve::Option> options;
     for (const LineFlight& f : LineFlightLookups::lineFlights(repo_, {.from = FlightResolveParts::now(repo_)})) {
@@ -172,7 +172,7 @@ QCoro::Task<> ResolveDialog::moveTo()
 QCoro::Task<> ResolveDialog::run(QString action, QString reason, std::optional<QString> toFlightId)
 {
     if (picked_.isEmpty()) co_return;
-    const std::shared_ptr<bool> alive = alive_;
+    const LifeGuard::Token alive = life_.token();
     busy_ = true;
     redraw();
     const std::shared_ptr<ApiClient> client = client_;
@@ -212,7 +212,7 @@ QCoro::Task<> ResolveDialog::run(QString action, QString reason, std::optional<Q
 
 QCoro::Task<> ResolveDialog::extraFlight()
 {
-    const std::shared_ptr<bool> alive = alive_;
+    const LifeGuard::Token alive = life_.token();
     const QDateTime base = toLocal(flight_.departAt().value_or(FlightResolveParts::now(repo_))).addSecs(1800);
     auto* ask = new AskDialog(this, QStringLiteral("Time of the extra flight"), QStringLiteral("OK"));
     ask->setObjectName(QStringLiteral("resolve-extra-time"));

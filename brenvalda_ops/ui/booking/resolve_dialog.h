@@ -4,6 +4,7 @@
 // overbooking), then the e-mail to them.
 
 #include "line/booking.h"
+#include "services/life_guard.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -55,5 +56,5 @@ private:
     QList<QWidget*> controls_;
     QPushButton* move_ = nullptr;
     QPushButton* cancel_ = nullptr;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard life_;
 };

@@ -126,7 +126,7 @@ LineCancellations::LineCancellations(Repo& repo, Session* session, QWidget* pare
     reload();
 }
 
-LineCancellations::~LineCancellations() { *alive_ = false; }
+LineCancellations::~LineCancellations() { life_.end(); }
 
 // Made before it is placed in the window, the page may only find the window's server once shown.
 void LineCancellations::showEvent(QShowEvent* event)
@@ -159,7 +159,7 @@ void LineCancellations::reload()
     }
     fetch_ = Fetch::pending;
     rebuild();
-    [](LineCancellations* self, std::shared_ptr<bool> alive, int generation, std::shared_ptr<ApiClient> client) -> QCoro::Task<> {
+    [](LineCancellations* self, LifeGuard::Token alive, int generation, std::shared_ptr<ApiClient> client) -> QCoro::Task<> {
         QList<JsonObject> list;
         QString error;
         bool ok = false;
@@ -178,7 +178,7 @@ void LineCancellations::reload()
         self->cancelled_ = std::move(list);
         self->error_ = error;
         self->rebuild();
-    }(this, alive_, generation_, client);
+    }(this, life_.token(), generation_, client);
 }
 
 QWidget* LineCancellations::passengers()

@@ -6,6 +6,7 @@
 // the handled mark, which every device sees by synchronisation.
 
 #include "line/planned_links.h"
+#include "services/life_guard.h"
 #include "util/json.h"
 
 #include <QPointer>
@@ -62,5 +63,5 @@ private:
     int generation_ = 0;
     bool started_ = false;
     RepoBuilder* builder_ = nullptr;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard life_;
 };

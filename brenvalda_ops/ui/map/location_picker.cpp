@@ -82,7 +82,7 @@ LocationPickerPage::LocationPickerPage(Repo& store, LocationPickerOptions option
 
 LocationPickerPage::~LocationPickerPage()
 {
-    *alive_ = false;
+    life_.end();
     if (timer_) timer_->stop();
     view_->setTileLayers({});
 }
@@ -130,7 +130,7 @@ QCoro::Task<> LocationPickerPage::lookUp(GeoPoint point)
     if (!feed) co_return;
     looking_ = true;
     refresh();
-    const std::shared_ptr<bool> alive = alive_;
+    const LifeGuard::Token alive = life_.token();
     std::optional<PlaceHit> hit;
     bool answered = false;
     try {

@@ -5,6 +5,7 @@
 // asked what lies there; "Use this place" returns the position with its name and address.
 
 #include "model/geo_point.h"
+#include "services/life_guard.h"
 #include "ui/widgets/map_tiles.h"
 #include "ui/shared/map/place_search.h"
 #include "ui/mission/mission_map_host.h"
@@ -92,5 +93,5 @@ private:
     std::unique_ptr<ServiceTimer> timer_;
     bool looking_ = false;
     bool programMove_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard life_;
 };

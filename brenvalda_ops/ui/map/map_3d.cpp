@@ -42,7 +42,7 @@ Map3dMode::Map3dMode(Repo& repo, MapHost& host, MapView& map, TaskingPlan& plan,
 
 Map3dMode::~Map3dMode()
 {
-    *alive_ = false;
+    life_.end();
     delete view_.data();
 }
 
@@ -126,12 +126,12 @@ void Map3dMode::toggle()
     if (!available()) return;
     // The routes come with the view.
     if (kml_.empty())
-        [](Map3dMode* self, std::shared_ptr<bool> alive) -> QCoro::Task<> {
+        [](Map3dMode* self, LifeGuard::Token alive) -> QCoro::Task<> {
             const std::vector<KmlSource> sources = co_await loadKmlAssets();
             if (!*alive) co_return;
             self->kml_ = kmlRoutesGeoJson(kmlRoutes(sources));
             self->refresh();
-        }(this, alive_);
+        }(this, life_.token());
     Terrain3dEvents events;
     QPointer<QWidget> screen(host_.hostWidget());
     events.onCamera = [this, screen](GeoPoint centre, double zoom, double bearing, double pitch) {

@@ -5,6 +5,7 @@
 // which helicopter it follows.
 
 #include "model/geo_point.h"
+#include "services/life_guard.h"
 #include "ui/map/map_3d_feeds.h"
 #include "ui/map/terrain3d_view.h"
 #include "util/json.h"
@@ -77,5 +78,5 @@ private:
     QString followId_;
     double bearing_ = 0;
     double pitch_ = 65;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard life_;
 };

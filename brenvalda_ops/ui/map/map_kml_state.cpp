@@ -10,16 +10,16 @@ MapKmlState::MapKmlState(Repo& repo, MapHost& host, QObject* parent) : QObject(p
 {
     if (repo_.metaBool(QStringLiteral("map.routesOn")) == true) shown_ = true;
     // The shipped routes arrive after the first frame; a map closed meanwhile takes nothing.
-    [](MapKmlState* self, std::shared_ptr<bool> alive) -> QCoro::Task<> {
+    [](MapKmlState* self, LifeGuard::Token alive) -> QCoro::Task<> {
         const std::vector<KmlSource> sources = co_await loadKmlAssets();
         if (!*alive) co_return;
         const std::vector<KmlRoute> routes = kmlRoutes(sources);
         self->layers_ = routes.empty() ? QList<MapLayer>{} : kmlRouteLayers(routes);
         self->host_.scheduleRebuild();
-    }(this, alive_);
+    }(this, life_.token());
 }
 
-MapKmlState::~MapKmlState() { *alive_ = false; }
+MapKmlState::~MapKmlState() { life_.end(); }
 
 void MapKmlState::addButton()
 {

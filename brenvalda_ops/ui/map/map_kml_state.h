@@ -3,6 +3,7 @@
 // The operational map's shipped routes: whether they are shown (stored under a meta key), their
 // layers, which arrive after the first frame, and their round button.
 
+#include "services/life_guard.h"
 #include "ui/widgets/map_layers.h"
 
 #include <QList>
@@ -32,5 +33,5 @@ private:
     MapHost& host_;
     bool shown_ = false;
     QList<MapLayer> layers_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard life_;
 };

@@ -26,7 +26,7 @@ MapPickState::MapPickState(Repo& repo, MapHost& host, std::function<Feed()> feed
     connect(pick_, &MapPick::changed, this, &MapPickState::adopt);
 }
 
-MapPickState::~MapPickState() { *alive_ = false; }
+MapPickState::~MapPickState() { life_.end(); }
 
 void MapPickState::adopt()
 {
@@ -83,7 +83,7 @@ QCoro::Task<> MapPickState::lookUp(GeoPoint point)
 {
     const Feed feed = feed_ ? feed_() : Feed{};
     if (!feed) co_return;
-    const std::shared_ptr<bool> alive = alive_;
+    const LifeGuard::Token alive = life_.token();
     ++lookups_;
     busy_ = true;
     Q_EMIT changed();

@@ -5,6 +5,7 @@
 // its pin.
 
 #include "model/geo_point.h"
+#include "services/life_guard.h"
 #include "ui/widgets/map_layers.h"
 #include "ui/mission/mission_map_host.h"
 #include "util/json.h"
@@ -87,6 +88,6 @@ private:
     bool busy_ = false;
     int lookups_ = 0;
     QPointer<QWidget> banner_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard life_;
 };
 

@@ -177,7 +177,7 @@ PlaceSearchBox::PlaceSearchBox(Repo& store, PlaceSearchBoxOptions options, QWidg
 
 PlaceSearchBox::~PlaceSearchBox()
 {
-    *alive_ = false;
+    life_.end();
     if (debounce_) debounce_->stop();
 }
 
@@ -261,7 +261,7 @@ QCoro::Task<> PlaceSearchBox::search(QString text)
     const int mine = ++counter_;
     busy_ = true;
     rebuild();
-    const std::shared_ptr<bool> alive = alive_;
+    const LifeGuard::Token alive = life_.token();
     const MapAeroData* aero = options_.aero ? options_.aero() : nullptr;
     const std::optional<GeoPoint> near = options_.nearPoint ? options_.nearPoint() : std::nullopt;
     QList<PlaceHit> found = co_await searchPlaces(text, aero, currentFeed(), near, store_);
@@ -292,7 +292,7 @@ void PlaceSearchBox::pick(const PlaceHit& hit, const QString& query)
     field_->setText(hit.name);
     if (QWidget* focused = focusWidget(); focused && isAncestorOf(focused)) focused->clearFocus();
     field_->clearFocus();
-    const std::shared_ptr<bool> alive = alive_;
+    const LifeGuard::Token alive = life_.token();
     if (options_.onPick) options_.onPick(hit);
     if (!*alive) return;
     SearchEntry entry;
@@ -322,7 +322,7 @@ void PlaceSearchBox::rebuild()
     lists_->setVisible(listLayout_->count() > 0);
     updateGeometry();
     // Floating over a map, the box grows downwards with its lists.
-    QMetaObject::invokeMethod(this, [this, alive = alive_] {
+    QMetaObject::invokeMethod(this, [this, alive = life_.token()] {
         if (*alive && parentWidget() && !parentWidget()->layout() && width() > 0) resize(width(), sizeHint().height());
     }, Qt::QueuedConnection);
 }
@@ -339,7 +339,7 @@ void PlaceSearchBox::syncCoordinatePanel()
         // Up and down only: sideways its "Go to it" buttons would leave the box.
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setMaximumHeight(420);
-        const std::shared_ptr<bool> alive = alive_;
+        const LifeGuard::Token alive = life_.token();
         scroll->setWidget(make([this, alive](const GeoPoint& point, const QString& via) {
             if (!*alive) return;
             QMetaObject::invokeMethod(this, [this, point, via] { pick(coordinatePlaceHit(point, via), field_->text()); },

@@ -5,6 +5,7 @@
 // empty; the chosen hit goes to the owner.
 
 #include "model/geo_point.h"
+#include "services/life_guard.h"
 #include "ui/shared/map/place_search.h"
 
 #include <QFrame>
@@ -99,5 +100,5 @@ private:
     bool coordinatesOpen_ = false;
     bool focusedOnce_ = false;
     int counter_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard life_;
 };

@@ -29,7 +29,7 @@ bool WhatsHereHost::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-WhatsHereHost::~WhatsHereHost() { *alive_ = false; }
+WhatsHereHost::~WhatsHereHost() { life_.end(); }
 
 PlaceFeed WhatsHereHost::currentFeed() const
 {
@@ -65,7 +65,7 @@ QCoro::Task<> WhatsHereHost::loadAero()
     if (!file) co_return;
     aeroLoading_ = true;
     rebuild();
-    const std::shared_ptr<bool> alive = alive_;
+    const LifeGuard::Token alive = life_.token();
     std::optional<MapAeroData> loaded;
     try {
         const QByteArray bytes = co_await file();
@@ -89,7 +89,7 @@ QCoro::Task<> WhatsHereHost::lookUp(GeoPoint point)
         rebuild();
         co_return;
     }
-    const std::shared_ptr<bool> alive = alive_;
+    const LifeGuard::Token alive = life_.token();
     std::optional<PlaceHit> hit;
     bool failed = false;
     try {

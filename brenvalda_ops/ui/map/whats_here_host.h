@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/geo_point.h"
+#include "services/life_guard.h"
 #include "ui/map/whats_here.h"
 #include "ui/shared/map/place_search.h"
 #include "ui/widgets/map_layers.h"
@@ -75,5 +76,5 @@ private:
     std::optional<MapAeroData> aero_;
     bool aeroLoading_ = false;
     QPointer<WhatsHerePanel> panel_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard life_;
 };

@@ -44,9 +44,9 @@ QHash<QString, ManifestPax> pair(const QList<ManifestPax>& manifest, const LineF
     return out;
 }
 
-Cache::Cache(ClientSource client, QObject* parent) : QObject(parent), client_(std::move(client)), alive_(std::make_shared<bool>(true)) {}
+Cache::Cache(ClientSource client, QObject* parent) : QObject(parent), client_(std::move(client)) {}
 
-Cache::~Cache() { *alive_ = false; }
+Cache::~Cache() { life_.end(); }
 
 void Cache::fetch(const RecordLookup& lookup, const std::optional<QString>& userId, const LineFlight& flight)
 {
@@ -59,7 +59,7 @@ void Cache::fetch(const RecordLookup& lookup, const std::optional<QString>& user
     if (running_.contains(id)) return;
     if (const auto it = names_.constFind(id); it != names_.constEnd() && it->stamp == now) return;
     running_.insert(id);
-    [](Cache* self, std::shared_ptr<bool> alive, std::shared_ptr<ApiClient> client, LineFlight flight, QString stamp) -> QCoro::Task<> {
+    [](Cache* self, LifeGuard::Token alive, std::shared_ptr<ApiClient> client, LineFlight flight, QString stamp) -> QCoro::Task<> {
         // On a failure rows keep the list's own names; the next build asks again.
         const auto steps = [&]() -> QCoro::Task<QHash<QString, ManifestPax>> {
             const BookingManifest answer = co_await BookingManifest::fetch(client, flight.id());
@@ -71,7 +71,7 @@ void Cache::fetch(const RecordLookup& lookup, const std::optional<QString>& user
         if (!paired) co_return;
         self->names_.insert(flight.id(), Names{stamp, std::move(*paired)});
         Q_EMIT self->updated();
-    }(this, alive_, std::move(client), flight, now);
+    }(this, life_.token(), std::move(client), flight, now);
 }
 
 std::optional<ManifestPax> Cache::manifest(const BoardPax& pax) const

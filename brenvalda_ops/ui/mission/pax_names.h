@@ -5,6 +5,7 @@
 // until the flight's bookings, check-in or load change.
 
 #include "line/booking.h"
+#include "services/life_guard.h"
 
 #include <QHash>
 #include <QObject>
@@ -57,7 +58,7 @@ private:
     ClientSource client_;
     QHash<QString, Names> names_;
     QSet<QString> running_;
-    std::shared_ptr<bool> alive_;
+    LifeGuard life_;
 };
 
 } // namespace PaxNames

@@ -34,7 +34,7 @@ TerminalDayList::TerminalDayList(Repo& repo, Session* session, QDate day, QList<
     draw();
 }
 
-TerminalDayList::~TerminalDayList() { *alive_ = false; }
+TerminalDayList::~TerminalDayList() { life_.end(); }
 
 QString TerminalDayList::title() const { return QStringLiteral("Boarding list ") + formDate(isoDate(day_)); }
 
@@ -62,7 +62,7 @@ void TerminalDayList::reload()
     auto left = std::make_shared<int>(int(flights_.size()));
     auto failure = std::make_shared<QString>();
     auto result = std::make_shared<QHash<QString, QList<ManifestPax>>>();
-    const auto finish = [this, generation, left, failure, result, alive = alive_] {
+    const auto finish = [this, generation, left, failure, result, alive = life_.token()] {
         if (--*left > 0 || !*alive || generation_ != generation) return;
         fetch_ = failure->isEmpty() ? Fetch::done : Fetch::failed;
         error_ = *failure;

@@ -4,6 +4,7 @@
 // it, with the passengers the booking service holds for each flight.
 
 #include "line/terminal_desk.h"
+#include "services/life_guard.h"
 
 #include <QDate>
 #include <QHash>
@@ -43,5 +44,5 @@ private:
     bool started_ = false;
     QVBoxLayout* layout_ = nullptr;
     QWidget* body_ = nullptr;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard life_;
 };

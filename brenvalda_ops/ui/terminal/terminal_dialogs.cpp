@@ -507,7 +507,7 @@ void PassengerDialog::find(const QString& text)
         return;
     }
     const int number = ++search_;
-    [](PassengerDialog* self, std::shared_ptr<bool> alive, int number, std::shared_ptr<ApiClient> client, QString flightId,
+    [](PassengerDialog* self, LifeGuard::Token alive, int number, std::shared_ptr<ApiClient> client, QString flightId,
        QString q) -> QCoro::Task<> {
         // A failed search finds nobody.
         const CallResult<JsonObject> answer = co_await tryCall(TerminalApi::travellers(client, flightId, q));
@@ -520,7 +520,7 @@ void PassengerDialog::find(const QString& text)
         if (!*alive || self->search_ != number) co_return;
         self->results_ = found;
         self->redraw();
-    }(this, alive_, number, client_, flightId_, q);
+    }(this, life_.token(), number, client_, flightId_, q);
 }
 
 QCoro::Task<> PassengerDialog::pickCompanyPerson()

@@ -6,6 +6,7 @@
 
 #include "line/terminal_desk.h"
 #include "model/person.h"
+#include "services/life_guard.h"
 
 #include <QDate>
 
@@ -82,8 +83,8 @@ private:
     QVBoxLayout* body_ = nullptr;
     QWidget* kindPart_ = nullptr;
     QPushButton* add_ = nullptr;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard life_;
 
 public:
-    ~PassengerDialog() override { *alive_ = false; }
+    ~PassengerDialog() override { life_.end(); }
 };

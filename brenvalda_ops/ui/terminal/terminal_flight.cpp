@@ -85,7 +85,7 @@ TerminalFlight::TerminalFlight(Repo& repo, Session* session, const LineFlight& f
     draw();
 }
 
-TerminalFlight::~TerminalFlight() { *alive_ = false; }
+TerminalFlight::~TerminalFlight() { life_.end(); }
 
 std::shared_ptr<ApiClient> TerminalFlight::client() const { return bookingClient(this, session_); }
 
@@ -135,7 +135,7 @@ void TerminalFlight::reload()
     const int generation = ++generation_;
     fetch_ = fetch_ == Fetch::done ? Fetch::done : Fetch::pending;
     if (fetch_ == Fetch::pending) draw();
-    [](TerminalFlight* self, std::shared_ptr<bool> alive, int generation, std::shared_ptr<ApiClient> api, QString id) -> QCoro::Task<> {
+    [](TerminalFlight* self, LifeGuard::Token alive, int generation, std::shared_ptr<ApiClient> api, QString id) -> QCoro::Task<> {
         QList<ManifestPax> list;
         QString error;
         bool ok = false;
@@ -157,14 +157,14 @@ void TerminalFlight::reload()
         if (ok) self->manifest_ = std::move(list);
         self->error_ = error;
         self->draw();
-    }(this, alive_, generation, api, flightId_);
+    }(this, life_.token(), generation, api, flightId_);
 }
 
 QCoro::Task<bool> TerminalFlight::set(ManifestPax passenger, JsonObject changes)
 {
     const std::shared_ptr<ApiClient> api = client();
     if (!api || !changeable(passenger)) co_return false;
-    const std::shared_ptr<bool> alive = alive_;
+    const LifeGuard::Token alive = life_.token();
     const CallResult<JsonObject> changed =
         co_await tryCall(TerminalApi::terminalPassenger(api, passenger.bookingId, passenger.id, std::move(changes)));
     if (!changed) {

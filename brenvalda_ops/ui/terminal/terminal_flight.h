@@ -7,6 +7,7 @@
 // closing are fields of the flight record.
 
 #include "line/terminal_desk.h"
+#include "services/life_guard.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -104,5 +105,5 @@ private:
     std::optional<bool> builtWide_;
     QVBoxLayout* layout_ = nullptr;
     QPointer<QWidget> body_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard life_;
 };

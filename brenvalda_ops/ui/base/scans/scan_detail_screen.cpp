@@ -225,7 +225,7 @@ ScanDetailScreen::ScanDetailScreen(std::shared_ptr<ScanApi> api, BuildingScan sc
 
 ScanDetailScreen::~ScanDetailScreen()
 {
-    *alive_ = false;
+    life_.end();
     pollTimer_->stop();
     saveTimer_->stop();
     // A change of the last 800 ms still reaches the server.
@@ -248,7 +248,7 @@ void ScanDetailScreen::setError(const QString& text)
 
 QCoro::Task<> ScanDetailScreen::refresh()
 {
-    const std::shared_ptr<bool> alive = alive_;
+    const LifeGuard::Token alive = life_.token();
     const int asked = ++asked_;
     CallResult<BuildingScan> fresh = co_await tryCall(api_->get(scan_.id));
     if (!*alive) co_return;
@@ -264,7 +264,7 @@ QCoro::Task<> ScanDetailScreen::refresh()
 
 QCoro::Task<> ScanDetailScreen::run(std::function<QCoro::Task<BuildingScan>()> action)
 {
-    const std::shared_ptr<bool> alive = alive_;
+    const LifeGuard::Token alive = life_.token();
     const int asked = ++asked_;
     CallResult<BuildingScan> fresh = co_await tryCall(action);
     if (!*alive) co_return;
@@ -279,7 +279,7 @@ QCoro::Task<> ScanDetailScreen::run(std::function<QCoro::Task<BuildingScan>()> a
 
 QCoro::Task<> ScanDetailScreen::loadModel()
 {
-    const std::shared_ptr<bool> alive = alive_;
+    const LifeGuard::Token alive = life_.token();
     loading_ = true;
     const std::shared_ptr<ScanApi> api = api_;
     const QString id = scan_.id;
@@ -313,7 +313,7 @@ QCoro::Task<> ScanDetailScreen::saveNow()
 {
     saveTimer_->stop();
     const RoomPlanPtr plan = rooms_.plan();
-    const std::shared_ptr<bool> alive = alive_;
+    const LifeGuard::Token alive = life_.token();
     saveState_ = QStringLiteral("saving");
     rebuild();
     const CallResult<void> saved = co_await tryCall(api_->saveRooms(scan_.id, plan));
@@ -556,7 +556,7 @@ void ScanDetailScreen::rebuild()
 
 QCoro::Task<> ScanDetailScreen::takePhotos()
 {
-    const std::shared_ptr<bool> alive = alive_;
+    const LifeGuard::Token alive = life_.token();
     try {
         const bool added = co_await captureBuilding(this, api_, scan_);
         if (*alive && added) co_await refresh();
@@ -567,7 +567,7 @@ QCoro::Task<> ScanDetailScreen::takePhotos()
 
 QCoro::Task<> ScanDetailScreen::process(bool again)
 {
-    const std::shared_ptr<bool> alive = alive_;
+    const LifeGuard::Token alive = life_.token();
     double ceiling = scan_.ceilingHeight;
     bool flip = scan_.flipUp;
     const Repo& store = api_->store();
@@ -658,7 +658,7 @@ private:
 
 QCoro::Task<bool> ScanDetailScreen::installColmap()
 {
-    const std::shared_ptr<bool> alive = alive_;
+    const LifeGuard::Token alive = life_.token();
     const std::shared_ptr<ScanApi> api = api_;
     const ColmapReleaseSource source = NativeColmap::releaseSource(api->store());
     const CallResult<NativeRelease> found = co_await tryCall(NativeColmap::latestRelease(source, api->http()));
@@ -695,7 +695,7 @@ QCoro::Task<bool> ScanDetailScreen::installColmap()
 
 QCoro::Task<> ScanDetailScreen::buildHere()
 {
-    const std::shared_ptr<bool> alive = alive_;
+    const LifeGuard::Token alive = life_.token();
     QPointer<ScanDetailScreen> self(this);
     const LocalBuild::StatusHandler onStatus = [self](const QString& text) {
         if (!self) return;
@@ -713,7 +713,7 @@ QCoro::Task<> ScanDetailScreen::buildHere()
 
 QCoro::Task<> ScanDetailScreen::cancelBuild()
 {
-    const std::shared_ptr<bool> alive = alive_;
+    const LifeGuard::Token alive = life_.token();
     const bool stop = co_await ScanUi::ask(this, QStringLiteral("Stop building the model?"),
                                        QStringLiteral("The build is stopped. The photos stay, so you can start it again, also in another way."),
                                        QStringLiteral("Go on"), QStringLiteral("Stop"));
@@ -728,7 +728,7 @@ QCoro::Task<> ScanDetailScreen::cancelBuild()
 
 QCoro::Task<> ScanDetailScreen::confirmScan()
 {
-    const std::shared_ptr<bool> alive = alive_;
+    const LifeGuard::Token alive = life_.token();
     const bool yes = co_await ScanUi::ask(
         this, QStringLiteral("Is this building complete?"),
         QStringLiteral("The 3D model and its rooms are final. The raw photos stay on the server for 30 days, so you can still "
@@ -744,7 +744,7 @@ QCoro::Task<> ScanDetailScreen::confirmScan()
 
 QCoro::Task<> ScanDetailScreen::discardPhotos()
 {
-    const std::shared_ptr<bool> alive = alive_;
+    const LifeGuard::Token alive = life_.token();
     const bool yes = co_await ScanUi::ask(this, QStringLiteral("Delete the raw photos now?"),
                                       QStringLiteral("The photos are deleted from the server for good. The 3D model and the rooms "
                                                      "stay, but the model can no longer be rebuilt."),
@@ -758,7 +758,7 @@ QCoro::Task<> ScanDetailScreen::discardPhotos()
 
 QCoro::Task<> ScanDetailScreen::renameScan()
 {
-    const std::shared_ptr<bool> alive = alive_;
+    const LifeGuard::Token alive = life_.token();
     const AskTextOptions options{.initial = scan_.name};
     const QString title = QStringLiteral("Name of the building");
     const std::optional<QString> name = co_await askText(this, title, options);
@@ -772,7 +772,7 @@ QCoro::Task<> ScanDetailScreen::renameScan()
 
 QCoro::Task<> ScanDetailScreen::deleteScan()
 {
-    const std::shared_ptr<bool> alive = alive_;
+    const LifeGuard::Token alive = life_.token();
     const bool yes = co_await ScanUi::ask(this, QStringLiteral("Delete this scan?"),
                                       u'"' + scan_.name + QStringLiteral("\" with its photos, model and rooms is deleted from the server."),
                                       QStringLiteral("Cancel"), QStringLiteral("Delete"));
@@ -786,7 +786,7 @@ QCoro::Task<> ScanDetailScreen::deleteScan()
 
 QCoro::Task<> ScanDetailScreen::findRooms()
 {
-    const std::shared_ptr<bool> alive = alive_;
+    const LifeGuard::Token alive = life_.token();
     auto* dialog = new AskDialog(this, QStringLiteral("Find the rooms again"), QStringLiteral("Find the rooms"));
     dialog->setObjectName(QStringLiteral("find-rooms-dialog"));
     auto* body = new QWidget(dialog);

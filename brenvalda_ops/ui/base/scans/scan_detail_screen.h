@@ -8,6 +8,7 @@
 #include "scan/building_scan.h"
 #include "scan/room_edit_controller.h"
 #include "scan/scan_model.h"
+#include "services/life_guard.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -121,7 +122,7 @@ private:
     // Each call to the server takes the next number; a read older than the answer shown is dropped.
     int asked_ = 0;
     int shown_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard life_;
     bool deleted_ = false;
 
     PageScaffold* scaffold_;
