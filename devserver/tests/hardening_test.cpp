@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <ctime>
 #include <fstream>
 #include <mutex>
@@ -20,18 +21,25 @@ namespace HardeningTest {
 
 struct LogSink {
     std::mutex mutex;
+    std::condition_variable written;
     std::vector<std::string> lines;
 
     std::function<void(const std::string&)> writer()
     {
         return [this](const std::string& line) {
-            std::lock_guard lock(mutex);
-            lines.push_back(line);
+            {
+                std::lock_guard lock(mutex);
+                lines.push_back(line);
+            }
+            written.notify_all();
         };
     }
-    std::vector<std::string> taken()
+    // The lines once `count` are written: a request's line is written once its answer has gone,
+    // so the client may hold the answer first.
+    std::vector<std::string> taken(std::size_t count)
     {
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
+        written.wait_for(lock, std::chrono::seconds(10), [&] { return lines.size() >= count; });
         return lines;
     }
 };
@@ -101,7 +109,7 @@ TEST_F(DevServerHardening, AnEncodedLineBreakInAPathCannotForgeALogLine)
     EXPECT_EQ(get("/api/nothing%0a127.0.0.1%20POST%20/api/login%20200").status, 404);
     EXPECT_EQ(post("/api/sync%0d%0aGET%20/forged", std::string("{}")).status, 404);
     EXPECT_EQ(post("/api/login%0aforged", std::string("{}")).status, 404);
-    const std::vector<std::string> lines = sink.taken();
+    const std::vector<std::string> lines = sink.taken(3);
     ASSERT_EQ(lines.size(), 3u);
     for (const std::string& line : lines) {
         EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
