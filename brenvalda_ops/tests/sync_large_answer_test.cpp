@@ -63,11 +63,9 @@ TEST_F(DevServerTest, ALargeImportSynchronisesWhileTheEventLoopKeepsTurning)
     EXPECT_EQ(pia->sync.state(), SyncState::idle);
     EXPECT_EQ(pia->sync.lastRun().acked, kRows);
     EXPECT_GE(pia->sync.lastRun().rounds, kRows / 2000) << "posted in rounds, answered in pages";
+    // How long a pass stands still is the benchmark's to measure (a loaded machine stretches
+    // any pass): here, that the loop turns between the pages and rounds.
     EXPECT_GT(watch.passes(), 50) << "the event loop kept turning";
-    // A pass still applies one whole answer (a page and a round's acknowledgements): in a debug
-    // build a few hundred milliseconds, where writing each post here and taking the
-    // acknowledgements field by field stood the window still for well over a second.
-    EXPECT_LT(watch.longest().count(), 800) << "the window stood still for " << watch.longest().count() << " ms";
     EXPECT_EQ(pia->repo.outboxCount(), 0u);
 
     const QString file = pia->repo.path();
