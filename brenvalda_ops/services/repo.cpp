@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <deque>
 #include <future>
+#include <utility>
 
 namespace {
 
@@ -1328,7 +1329,7 @@ void Repo::applySync(SyncApplication answer)
     const int pendingBefore = pendingCount();
     bool changed = false;
     acknowledgeInto(answer.acknowledged, change);
-    refuseInto(answer.refused, change);
+    changed = refuseInto(answer.refused, change) || changed;
     changed = restampInto(answer.restamped, answer.acknowledged, change) || changed;
     changed = mergeRemoteInto(answer.records, change, &answer.partialOrders, &answer.filings, &answer.packedRows) || changed;
     changed = resetInto(answer.reset, change) || changed;
@@ -1359,6 +1360,7 @@ void Repo::applySync(SyncApplication answer)
     } else if (pendingCount() != pendingBefore) {
         changedBeside();
     }
+    for (const auto& [id, reason] : std::exchange(refusedNow_, {})) Q_EMIT changeRefused(id, reason);
 }
 
 std::vector<SyncRecord> Repo::pendingPatches(std::size_t max)
@@ -1470,10 +1472,10 @@ void Repo::keepRefused(SyncRecord record, const QString& reason, StoreChange& ch
     change.push_back(StoreOp::PutMeta{kMetaRefused, jsonBytes(value)});
 }
 
-bool Repo::refuseInto(const std::vector<std::pair<SyncRecord, QString>>& refused, StoreChange& change)
+bool Repo::refuseInto(const std::vector<SyncApplication::Refusal>& refused, StoreChange& change)
 {
     bool changed = false;
-    for (const auto& [sent, reason] : refused) {
+    for (const auto& [sent, reason, stored] : refused) {
         SyncRecord kept(sent.id, sent.type);
         const auto found = outbox_.find(sent.id);
         if (found != outbox_.end()) {
@@ -1483,10 +1485,32 @@ bool Repo::refuseInto(const std::vector<std::pair<SyncRecord, QString>>& refused
             else if (!kept.fields().empty()) putOutbox(change, pending);
         }
         if (kept.fields().empty() && !sent.fields().empty()) continue;
+        // What the server holds shows again, so a refused change never reads as done.
+        if (stored && restoreRefusedInto(kept, *stored, change)) changed = true;
+        refusedNow_.emplace_back(sent.id, reason);
         keepRefused(std::move(kept), reason, change);
-        changed = true;
     }
     return changed;
+}
+
+bool Repo::restoreRefusedInto(const SyncRecord& refused, const SyncRecord& stored, StoreChange& change)
+{
+    SyncRecord* live = liveRecord(refused.id);
+    if (!live) return false;
+    receiveStamps(stored);
+    bool restored = false;
+    for (const auto& entry : refused.fields()) {
+        // A field changed again since it was sent keeps the newer change, which is still to go.
+        const FieldValue* now = live->field(entry.key);
+        if (!now || now->t != entry.value.t) continue;
+        if (const FieldValue* held = stored.field(entry.key)) live->setField(entry.key, *held);
+        else live->removeField(entry.key);
+        restored = true;
+    }
+    if (!restored) return false;
+    touched(*live);
+    putRecord(change, *live);
+    return true;
 }
 
 // --- Blobs ------------------------------------------------------------------------------

@@ -94,8 +94,14 @@ struct SyncApplication {
     // The server's whole field order of the records it sent in part, by id.
     QHash<QString, QStringList> partialOrders;
     std::vector<SyncRecord> reset;
-    // Posted outbox records the server refused, as they were posted, with its reason.
-    std::vector<std::pair<SyncRecord, QString>> refused;
+    // Posted outbox records the server refused, as they were posted, with its reason and the
+    // record as the server holds it (none when it holds none the device may read).
+    struct Refusal {
+        SyncRecord sent;
+        QString reason;
+        std::optional<SyncRecord> stored = {};
+    };
+    std::vector<Refusal> refused;
     std::optional<std::int64_t> seq;
     // The server's data set ("dataId"), stored with the sequence: a device that kept a new
     // data set beside the old set's sequence would skip records.
@@ -362,6 +368,8 @@ Q_SIGNALS:
     void writeFailed(const QString& message);
     // A second start on this store was refused and asks for this program's window.
     void raiseRequested();
+    // The server refused a change of this record (sent once the store shows its copy again).
+    void changeRefused(const QString& id, const QString& reason);
 
 private:
     // The opened file and its meta entries, read before the clock can be made.
@@ -415,7 +423,8 @@ private:
                          std::vector<RecordIndex::Filings>* filings = nullptr,
                          std::vector<PackedRecordRow>* packedRows = nullptr);
     bool resetInto(const std::vector<SyncRecord>& records, StoreChange& change);
-    bool refuseInto(const std::vector<std::pair<SyncRecord, QString>>& refused, StoreChange& change);
+    bool refuseInto(const std::vector<SyncApplication::Refusal>& refused, StoreChange& change);
+    bool restoreRefusedInto(const SyncRecord& sent, const SyncRecord& stored, StoreChange& change);
     void keepRefused(SyncRecord record, const QString& reason, StoreChange& change);
     void checkPatch(const QString& type, const QString& id, const FieldChanges& changes) const;
 
@@ -490,6 +499,8 @@ private:
     QHash<QString, StagedSet> stagedSets_;
 
     std::vector<RefusedPatch> refused_;
+    // The refusals of the answer being applied, told once it is.
+    std::vector<std::pair<QString, QString>> refusedNow_;
     PatchLimits limits_;
 
     BlobCache blobCache_;

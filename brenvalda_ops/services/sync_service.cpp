@@ -501,7 +501,16 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
             if (!entry) throw AnswerError();
             const std::optional<std::int64_t> index = wholeOf(*entry, "index");
             if (!index || *index < 0 || static_cast<std::size_t>(*index) >= posted.size()) throw AnswerError();
-            apply.refused.emplace_back(posted[static_cast<std::size_t>(*index)], JsonMembers::stringOr(*entry, "reason"));
+            std::optional<SyncRecord> stored;
+            if (const Json* held = entry->if_contains("stored"); held && held->is_object()) {
+                try {
+                    stored = SyncRecord::fromJson(*held);
+                } catch (const std::exception&) {
+                    throw AnswerError();
+                }
+                if (stored->id != posted[static_cast<std::size_t>(*index)].id) throw AnswerError();
+            }
+            apply.refused.push_back({posted[static_cast<std::size_t>(*index)], JsonMembers::stringOr(*entry, "reason"), std::move(stored)});
         }
         for (SyncRecord& record : posted)
             if (acked.contains(record.id)) apply.acknowledged.push_back(std::move(record));

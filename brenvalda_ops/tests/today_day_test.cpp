@@ -205,5 +205,15 @@ TEST_F(TodayDayTest, APilotsWholeDayReachesTheOperationCentreAndTheServerRefuses
         if (before && after) {
             EXPECT_EQ(after->seq, before->seq) << r.name << ": nothing changed on the server";
         }
+        // The device shows again what the server holds, not the refused change.
+        if (!after) continue;
+        const SyncRecord* shown = r.device->repo.get(r.id);
+        ASSERT_TRUE(shown) << r.name;
+        for (const auto& [key, value] : r.changes) {
+            const FieldValue* field = shown->field(key);
+            const auto held = after->fields.find(key.toStdString());
+            if (held == after->fields.end()) EXPECT_EQ(field, nullptr) << r.name << ": " << key.toStdString();
+            else EXPECT_EQ(field ? field->v : Json(), held->value().at("v")) << r.name << ": " << key.toStdString();
+        }
     }
 }

@@ -25,6 +25,7 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/shared/fleet/helicopter_picture_viewer.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bar.h"
 #include "ui/widgets/collapsible_section.h"
 #include "ui/widgets/todo_tile.h"
 
@@ -562,6 +563,49 @@ TEST(TodayScreen, RemovingAllCrewCanBeUndone)
     EXPECT_EQ(back.slot(CrewRole::commander)->userId, "u-anna");
     ASSERT_EQ(back.otherEntries().size(), 1);
     EXPECT_EQ(back.otherEntries().first().slot.weight->toDouble(), 70.0) << "with its weight";
+}
+
+// The server refuses the removal: the card shows the crew the server holds again, says why
+// below its buttons, and the removal's message with its undo goes. Someone who may not change
+// the duty is offered neither button.
+TEST(TodayScreen, ARefusedRemovalOfTheCrewShowsTheCrewAgainWithTheServersReason)
+{
+    TodayScreenFixture f;
+    f.person("u-otto", "Otto", "Other", JsonArray{});
+    f.signIn("u-anna");
+    const QString dutyId = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
+    const SyncRecord held = f.repo.get(dutyId)->copy();
+    f.open();
+    f.click("remove-all-crew");
+    ASSERT_TRUE(Lookups::duty(f.repo, dutyId)->crew().isEmpty());
+    ASSERT_TRUE(MessageBar::of(f.screen) && MessageBar::of(f.screen)->isVisible());
+
+    SyncApplication answer;
+    for (const SyncRecord& sent : f.repo.pendingPatches())
+        if (sent.id == dutyId) answer.refused.push_back({sent, QStringLiteral("you may not change this duty"), held.copy()});
+    ASSERT_EQ(answer.refused.size(), 1u);
+    f.repo.applySync(std::move(answer));
+    UiTest::pump();
+    EXPECT_EQ(Lookups::duty(f.repo, dutyId)->slot(CrewRole::commander)->userId, "u-anna") << "the stored crew again";
+    auto* line = f.find<QLabel>("duty-crew-refused");
+    ASSERT_TRUE(line) << "said on the card";
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_EQ(line->text(), "Not saved: you may not change this duty");
+    EXPECT_FALSE(MessageBar::of(f.screen)->isVisible()) << "no removal to undo";
+
+    // Acting again on the duty: the earlier refusal is not news any more.
+    f.click("remove-all-crew");
+    EXPECT_FALSE(f.has("duty-crew-refused") && !f.find<QLabel>("duty-crew-refused")->isHidden());
+
+    TodayScreenFixture other;
+    other.person("u-otto", "Otto", "Other", JsonArray{});
+    other.signIn("u-anna");
+    other.actions().startAssigned(Roster(*other.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(other.repo, QStringLiteral("u-anna")));
+    other.signIn("u-otto");
+    other.open();
+    ASSERT_TRUE(other.has("duty-card"));
+    EXPECT_FALSE(other.has("remove-all-crew"));
+    EXPECT_FALSE(other.has("fill-from-roster"));
 }
 
 TEST(TodayScreen, ADutyFlyingAnotherHelicopterOffersTheRostersBack)

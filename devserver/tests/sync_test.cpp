@@ -737,6 +737,20 @@ TEST_F(DevServerSync, ARepostAfterALostAnswerIsAnsweredAsTheFirstAndNotAppliedAg
     const Answer forged = post("/api/sync", body, bertToken);
     EXPECT_TRUE(forged.json.at("acked").as_array().empty()) << forged.body;
     EXPECT_EQ(forged.json.at("refused").as_array().size(), 3u);
+    // Each refusal carries the record as the server holds it, for the device to show again;
+    // none where the server holds none.
+    const auto held = serverRecords(*server);
+    for (const Json& refusal : forged.json.at("refused").as_array()) {
+        const QString id = toQString(refusal.at("id").as_string());
+        const Json* stored = refusal.as_object().if_contains("stored");
+        if (!held.contains(id)) {
+            EXPECT_EQ(stored, nullptr) << id.toStdString();
+            continue;
+        }
+        ASSERT_NE(stored, nullptr) << id.toStdString();
+        EXPECT_EQ(stored->at("id"), toJson(id));
+        EXPECT_EQ(stored->at("f").at("name").at("v"), toJson(held.at(id).str("name").value_or(QString()))) << id.toStdString();
+    }
 
     // A patch id that is no plain word is refused on its own; so is the post of a bad device id.
     JsonObject odd = body;

@@ -23,6 +23,8 @@
 #include "ui/widgets/tap_area.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/person_picker.h"
+#include "ui/widgets/refusal_line.h"
+#include "duty/duty_rules.h"
 #include "ui/widgets/collapsible_section.h"
 #include "ui/widgets/section_card.h"
 #include "util/counted.h"
@@ -365,6 +367,9 @@ QComboBox* dutyCardHelicopterPick(const TodayContext& ctx, const Duty& duty, con
         }
     }
     pick->setCurrentIndex(std::max(0, pick->findData(duty.helicopterId().value_or(QString()))));
+    // Shown to all, chosen by those who may change the duty.
+    const std::optional<Person> me = repo.signedInPerson();
+    pick->setEnabled(me && DutyRules::canChange(*me, duty, repo));
     const QString dutyId = duty.id();
     QObject::connect(pick, &QComboBox::activated, pick, [&repo, dutyId, pick](int index) {
         const QString id = pick->itemData(index).toString();
@@ -438,22 +443,28 @@ QWidget* dutyCardConfiguration(Repo& repo, const Duty& duty, const Helicopter& h
     return TodayParts::row({configure});
 }
 
-// "Fill from roster" while roster people are missing, "Remove all crew" (with an undo) while anyone sits.
+// "Fill from roster" while roster people are missing, "Remove all crew" (with an undo) while anyone sits;
+// both only for those who may change the duty's crew, and a refusal said below them.
 QWidget* dutyCardCrewButtons(const TodayContext& ctx, const Duty& duty, const Activity& activity, QWidget* section)
 {
     Repo& repo = *ctx.repo;
+    const std::optional<Person> me = repo.signedInPerson();
+    if (!me || !DutyRules::canChange(*me, duty, repo)) return nullptr;
     const QString dutyId = duty.id();
     const DutyActions actions = ctx.actions();
     const int missing = static_cast<int>(actions.rosterMissing(duty).size());
     const DutyActions::Clock clock = ctx.clock;
+    auto* refused = new RefusalLine(repo, {dutyId}, QStringLiteral("duty-crew"));
+    const QPointer<RefusalLine> told = refused;
     QPushButton* fill = nullptr;
     if (missing > 0) {
         const QString activityId = activity.id();
         fill = TodayParts::button(QStringLiteral("fill-from-roster"), QStringLiteral("event"),
-                                  "Fill from roster (" + QString::number(missing) + ")", [&repo, dutyId, activityId, clock, section] {
+                                  "Fill from roster (" + QString::number(missing) + ")", [&repo, dutyId, activityId, clock, section, told] {
                                       const auto d = Lookups::duty(repo, dutyId);
                                       const auto a = Lookups::activity(repo, activityId);
                                       if (!d || !a) return;
+                                      if (told) told->acted();
                                       const int n = DutyActions(repo, clock).fillFromRoster(*d, *a);
                                       showMessage(section, counted(n, QStringLiteral("person"), QStringLiteral("people")) + QStringLiteral(" added from the roster"));
                                   });
@@ -461,9 +472,10 @@ QWidget* dutyCardCrewButtons(const TodayContext& ctx, const Duty& duty, const Ac
     QPushButton* clear = nullptr;
     if (!duty.crew().isEmpty() || !duty.otherEntries().isEmpty()) {
         clear = TodayParts::button(QStringLiteral("remove-all-crew"), QStringLiteral("group_remove"), QStringLiteral("Remove all crew"),
-                                   [&repo, dutyId, clock, section] {
+                                   [&repo, dutyId, clock, section, told] {
                                        const auto d = Lookups::duty(repo, dutyId);
                                        if (!d) return;
+                                       if (told) told->acted();
                                        const DutyActions::CrewSnapshot snapshot = DutyActions(repo, clock).clearCrew(*d);
                                        QWidget* window = section->window();
                                        hideMessage(window);
@@ -472,9 +484,27 @@ QWidget* dutyCardCrewButtons(const TodayContext& ctx, const Duty& duty, const Ac
                                                     .onAction = [&repo, dutyId, snapshot, clock] {
                                                         DutyActions(repo, clock).restoreCrew(dutyId, snapshot);
                                                     }});
+                                       // Once the server refuses it, the removal and its undo are no longer true.
+                                       auto once = std::make_shared<QMetaObject::Connection>();
+                                       *once = QObject::connect(&repo, &Repo::changeRefused, window, [once, dutyId, window](const QString& id) {
+                                           if (id != dutyId) return;
+                                           QObject::disconnect(*once);
+                                           hideMessage(window);
+                                       });
                                    });
     }
-    return fill || clear ? TodayParts::row({fill, clear}) : nullptr;
+    if (!fill && !clear && refused->text().isEmpty()) {
+        delete refused;
+        return nullptr;
+    }
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("duty-crew-buttons"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    if (fill || clear) column->addWidget(TodayParts::row({fill, clear}));
+    column->addWidget(refused);
+    return box;
 }
 
 } // namespace

@@ -219,9 +219,12 @@ QWidget* flightsCardButtons(const FlightsCardFacts& f)
     QPointer<QWidget> buttonsGuard = buttons;
     bl->addWidget(TodayParts::button(QStringLiteral("last-flight"), QStringLiteral("history"), QStringLiteral("Last flight"),
                                      [buttonsGuard, &repo, duty] { LastFlights::show(buttonsGuard, repo, duty); }));
-    bl->addWidget(TodayParts::button(QStringLiteral("new-flight"), QStringLiteral("add"), QStringLiteral("New flight"), [&repo, dutyId, clock] {
-        if (const auto d = Lookups::duty(repo, dutyId)) flightsOpenLegs(repo)[dutyId] = DutyActions(repo, clock).addFlightLeg(*d);
-    }));
+    // A leg is the duty's work: offered to those who may change the duty.
+    const auto me = repo.signedInPerson();
+    if (me && DutyRules::canChange(*me, duty, repo))
+        bl->addWidget(TodayParts::button(QStringLiteral("new-flight"), QStringLiteral("add"), QStringLiteral("New flight"), [&repo, dutyId, clock] {
+            if (const auto d = Lookups::duty(repo, dutyId)) flightsOpenLegs(repo)[dutyId] = DutyActions(repo, clock).addFlightLeg(*d);
+        }));
     return buttons;
 }
 

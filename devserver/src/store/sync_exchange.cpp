@@ -92,12 +92,14 @@ std::vector<PostedPatch> readPatches(const JsonObject& request, const SyncLimits
     return patches;
 }
 
-JsonObject refusal(std::size_t index, const QString& id, const QString& reason)
+// The record as the server holds it goes with a refusal, so the device shows that again.
+JsonObject refusal(std::size_t index, const QString& id, const QString& reason, Json stored = nullptr)
 {
     JsonObject out;
     out["index"] = index;
     out["id"] = toJsonString(id);
     out["reason"] = toJsonString(reason);
+    if (!stored.is_null()) out["stored"] = std::move(stored);
     return out;
 }
 
@@ -295,7 +297,8 @@ void SyncExchange::answer(const JsonObject& request, const Caller& caller, Answe
             }
             JsonObject outcome;
             if (!posted.refused.isEmpty()) {
-                refused.push_back(refusal(index, posted.id, posted.refused));
+                if (posted.record && !stored) stored = RecordStore::load(db, posted.id.toStdString());
+                refused.push_back(refusal(index, posted.id, posted.refused, stored ? heldFor(*stored, context) : Json(nullptr)));
                 if (memorable) {
                     outcome["refused"] = toJsonString(posted.refused);
                     RecordStore::rememberPatchOutcome(db, caller.userId, device, posted.patchId, outcome, now);
@@ -559,7 +562,8 @@ void SyncExchange::answerAgain(LockedDb& db, std::size_t index, const QString& i
                                JsonArray& reset, const PostContext& context) const
 {
     if (const Json* reason = outcome.if_contains("refused"); reason && reason->is_string()) {
-        refused.push_back(refusal(index, id, toQString(reason->get_string())));
+        const std::optional<StoredRecord> stored = RecordStore::load(db, id.toStdString());
+        refused.push_back(refusal(index, id, toQString(reason->get_string()), stored ? heldFor(*stored, context) : Json(nullptr)));
         return;
     }
     if (ackedIds.insert(id).second) acked.emplace_back(toJsonString(id));
@@ -567,6 +571,13 @@ void SyncExchange::answerAgain(LockedDb& db, std::size_t index, const QString& i
     // The record as it is now: the device's copy still has the other type.
     if (outcome.contains("reset"))
         if (std::optional<StoredRecord> stored = RecordStore::load(db, id.toStdString())) reset.push_back(resetTo(*stored, context));
+}
+
+Json SyncExchange::heldFor(const StoredRecord& stored, const PostContext& context) const
+{
+    const ReadDecision decision = readDecision(fromStored(stored), context.userId, context.writer, context.lookup, context.now);
+    if (decision.serve == ReadDecision::Serve::withheld) return nullptr;
+    return resetTo(stored, context);
 }
 
 Json SyncExchange::resetTo(const StoredRecord& stored, const PostContext& context) const

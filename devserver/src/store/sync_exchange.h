@@ -187,6 +187,8 @@ private:
     // The stored record a device's copy of another type is put back to, as this writer may
     // read it: without the fields withheld, or gone when it is not for them.
     Json resetTo(const StoredRecord& stored, const PostContext& context) const;
+    // The stored record a refusal carries, as this writer may read it; null when not for them.
+    Json heldFor(const StoredRecord& stored, const PostContext& context) const;
 
     // Gives fresh server stamps to fields stamped too far ahead; the keys it touched.
     QStringList restamp(LockedDb& db, SyncRecord& patch, std::int64_t now);
