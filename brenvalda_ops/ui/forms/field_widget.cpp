@@ -10,6 +10,7 @@
 #include "ui/widgets/signature_image.h"
 #include "ui/shared/forms/form_writers.h"
 #include "ui/widgets/auto_field.h"
+#include "ui/widgets/field_buttons.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/linked_look.h"
 #include "ui/widgets/material_icon.h"
@@ -120,6 +121,8 @@ QWidget* fwNumberInput(Repo& repo, const FormContext& ctx, const FieldDef& f, QW
     plus->setText(QStringLiteral("+"));
     plus->setToolTip(QStringLiteral("One more"));
     QObject::connect(plus, &QToolButton::clicked, w, [step] { step(1); });
+    FieldButtons::attach(minus, field->editor(), FieldButtons::lessKey);
+    FieldButtons::attach(plus, field->editor(), FieldButtons::moreKey);
     row->addWidget(minus);
     row->addWidget(field, 1);
     row->addWidget(plus);
@@ -174,6 +177,8 @@ QWidget* fwTimeInput(Repo& repo, const FormContext& ctx, const FieldDef& f, QWid
     now->setObjectName(fwKey(ctx, f, QStringLiteral("/now")));
     QObject::connect(now, &QPushButton::clicked, w,
                      [&repo, ctx, f] { writeField(repo, ctx, f, toJson(localNow().toString(QStringLiteral("HH:mm")))); });
+    FieldButtons::attach(clock, field->editor(), FieldButtons::ownKey);
+    FieldButtons::attach(now, field->editor(), FieldButtons::secondKey);
     row->addWidget(field, 1);
     row->addWidget(clock);
     row->addWidget(now);
@@ -221,14 +226,17 @@ QWidget* fwDateInput(Repo& repo, const FormContext& ctx, const FieldDef& f, QWid
     QObject::connect(button, &QPushButton::clicked, inner, [inner, &repo, ctx, f] { fwPickDate(inner, repo, ctx, f); });
     row->addWidget(button, 1);
     if (QWidget* marks = LinkedLook::trailing(fwLinked(ctx, f), nullptr, fwCanReset(ctx, f) ? fwReset(repo, ctx, f) : std::function<void()>{},
-                                              fwLinkSource, inner))
+                                              fwLinkSource, inner)) {
+        FieldButtons::attachAll(marks, button, FieldButtons::relinkKey);
         row->addWidget(marks);
+    }
     auto* calendar = new QToolButton(inner);
     calendar->setObjectName(fwKey(ctx, f, QStringLiteral("/calendar")));
     calendar->setIcon(materialIcon(QStringLiteral("calendar_today")));
     calendar->setAutoRaise(true);
     calendar->setToolTip(QStringLiteral("Choose a date"));
     QObject::connect(calendar, &QToolButton::clicked, inner, [inner, &repo, ctx, f] { fwPickDate(inner, repo, ctx, f); });
+    FieldButtons::attach(calendar, button, FieldButtons::ownKey);
     row->addWidget(calendar);
     return fwLabelled(ctx, f, inner, LinkedLook::helper(fwLinked(ctx, f), fwCanReset(ctx, f)), parent);
 }
@@ -249,8 +257,10 @@ QWidget* fwChoiceInput(Repo& repo, const FormContext& ctx, const FieldDef& f, QW
     });
     row->addWidget(box, 1);
     if (QWidget* marks = LinkedLook::trailing(fwLinked(ctx, f), nullptr, fwCanReset(ctx, f) ? fwReset(repo, ctx, f) : std::function<void()>{},
-                                              fwLinkSource, inner))
+                                              fwLinkSource, inner)) {
+        FieldButtons::attachAll(marks, box, FieldButtons::relinkKey);
         row->addWidget(marks);
+    }
     return fwLabelled(ctx, f, inner, LinkedLook::helper(fwLinked(ctx, f), fwCanReset(ctx, f)), parent);
 }
 
@@ -270,11 +280,12 @@ QWidget* fwPersonInput(Repo& repo, const FormContext& ctx, const FieldDef& f, QW
     auto* name = new QLabel(person ? person->fullName() : QStringLiteral("Nobody selected"), inner);
     name->setObjectName(fwKey(ctx, f, QStringLiteral("/name")));
     row->addWidget(name, 1);
-    if (QWidget* marks = LinkedLook::trailing(fwLinked(ctx, f), nullptr, fwCanReset(ctx, f) ? fwReset(repo, ctx, f) : std::function<void()>{},
-                                              fwLinkSource, inner))
-        row->addWidget(marks);
+    QWidget* marks = LinkedLook::trailing(fwLinked(ctx, f), nullptr, fwCanReset(ctx, f) ? fwReset(repo, ctx, f) : std::function<void()>{},
+                                          fwLinkSource, inner);
+    if (marks) row->addWidget(marks);
     auto* change = new QPushButton(QStringLiteral("Change"), inner);
     change->setObjectName(fwKey(ctx, f, QStringLiteral("/change")));
+    FieldButtons::attachAll(marks, change, FieldButtons::relinkKey);
     QObject::connect(change, &QPushButton::clicked, inner, [inner, &repo, ctx, f] { fwPickPerson(inner, repo, ctx, f); });
     row->addWidget(change);
     return fwLabelled(ctx, f, inner, LinkedLook::helper(fwLinked(ctx, f), fwCanReset(ctx, f)), parent);
