@@ -443,8 +443,22 @@ TEST(BaseEditor, TypedValuesAreStoredInTheirNormalForm)
     EXPECT_EQ(base()->str("callsign"), "RESCUE 12");
     f.type(f.find<AutoField>("base-lid-start"), "500a");
     EXPECT_FALSE(base()->has(u"lidStart"));
-    f.type(f.find<AutoField>("base-building-url"), "file:///etc/passwd");
-    EXPECT_FALSE(base()->has(u"buildingUrl")) << "only web pages open inside the app";
+    // A text that is no web page is never stored, not even as an emptied address: the text stays,
+    // and the field says why.
+    AutoField* url = f.find<AutoField>("base-building-url");
+    f.type(url, "https://tour.example.org/north");
+    ASSERT_EQ(base()->str("buildingUrl"), "https://tour.example.org/north");
+    for (const char* typed : {"ghi", "file:///etc/passwd", "javascript:alert(1)"}) {
+        SCOPED_TRACE(typed);
+        f.type(url, typed);
+        EXPECT_EQ(base()->str("buildingUrl"), "https://tour.example.org/north") << "only web pages open inside the app";
+        EXPECT_EQ(url->text(), typed);
+        EXPECT_EQ(url->problem(), "Not a web address: write it as https://…");
+        EXPECT_TRUE(url->helperLabel()->text().startsWith("Not a web address"));
+    }
+    f.type(url, "");
+    EXPECT_FALSE(base()->str("buildingUrl")) << "emptied on purpose: no button";
+    EXPECT_FALSE(url->problem());
     AutoField* position = nullptr;
     for (AutoField* a : f.stack->top()->findChildren<AutoField*>())
         if (a->property("basePosition").toBool()) position = a;

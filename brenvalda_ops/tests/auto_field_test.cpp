@@ -134,10 +134,11 @@ TEST_F(AutoFieldTest, OutsideValuesWaitForTheUserToFinish)
     field->setValue(QStringLiteral("server"));
     EXPECT_EQ(line->text(), QStringLiteral("server"));
 
-    // Focused without typing: shown once the focus leaves.
+    // Focused without typing: nothing of the person's to keep, so it shows at once.
     line->setFocus();
     field->setValue(QStringLiteral("newer"));
-    EXPECT_EQ(line->text(), QStringLiteral("server"));
+    EXPECT_EQ(line->text(), QStringLiteral("newer"));
+    EXPECT_FALSE(field->changedElsewhere());
     other->setFocus();
     EXPECT_EQ(line->text(), QStringLiteral("newer"));
     EXPECT_TRUE(saved.empty());
@@ -151,6 +152,98 @@ TEST_F(AutoFieldTest, OutsideValuesWaitForTheUserToFinish)
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].text, QStringLiteral("newer!"));
     EXPECT_EQ(line->text(), QStringLiteral("newer!"));
+}
+
+// Another device writes the field the person is typing in: their text stays on screen, the
+// field names the other device's latest value, and leaving saves the text as a later write,
+// also when it was typed back to what was saved before; Esc takes the other value instead.
+TEST_F(AutoFieldTest, AnotherDevicesValueOverTheTypingIsToldAndTheTextIsSavedOnLeaving)
+{
+    struct Case {
+        const char* name;
+        std::function<void(AutoField*, QLineEdit*)> before; // what the person does before the value comes
+        std::function<void(AutoField*, QLineEdit*)> after;  // and after it, before leaving
+        QStringList saves;                                   // what reaches the store, in order
+        QString shown;                                       // in the field once left
+    } cases[] = {
+        {"typing goes on", [](AutoField*, QLineEdit* l) { QTest::keyClicks(l, "!"); }, {}, {"old!"}, "old!"},
+        {"saved at the pause, then left untouched",
+         [this](AutoField* f, QLineEdit* l) {
+             QTest::keyClicks(l, "!");
+             elapse(f->saveTimer());
+             f->setValue(QStringLiteral("old!")); // the store's answer to the save
+         },
+         {}, {"old!", "old!"}, "old!"},
+        {"typed back to the saved value",
+         [](AutoField*, QLineEdit* l) {
+             QTest::keyClicks(l, "!");
+             QTest::keyClick(l, Qt::Key_Backspace);
+         },
+         {}, {"old"}, "old"},
+        {"the pause while told saves nothing yet",
+         [](AutoField*, QLineEdit* l) { QTest::keyClicks(l, "!"); },
+         [this](AutoField* f, QLineEdit* l) {
+             QTest::keyClicks(l, "?");
+             elapse(f->saveTimer());
+             EXPECT_TRUE(saved.empty()) << "held until the person leaves";
+         },
+         {"old!?"}, "old!?"},
+        {"Esc takes the other value",
+         [](AutoField*, QLineEdit* l) { QTest::keyClicks(l, "!"); },
+         [](AutoField*, QLineEdit* l) { QTest::keyClick(l, Qt::Key_Escape); }, {}, "theirs"},
+        {"the link takes it too",
+         [](AutoField*, QLineEdit* l) { QTest::keyClicks(l, "!"); },
+         [](AutoField* f, QLineEdit*) { Q_EMIT f->helperLabel()->linkActivated(QStringLiteral("take")); }, {}, "theirs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        saved.clear();
+        AutoField* field = make(QStringLiteral("old"));
+        QLineEdit* line = lineOf(field);
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_End);
+        c.before(field, line);
+        const QString typed = line->text();
+        field->setValue(QStringLiteral("first"));
+        field->setValue(QStringLiteral("theirs"));
+        EXPECT_EQ(line->text(), typed) << "the text stays";
+        EXPECT_EQ(field->changedElsewhere(), QStringLiteral("theirs"));
+        EXPECT_TRUE(field->helperLabel()->isVisibleTo(window.get()));
+        EXPECT_TRUE(field->helperLabel()->text().contains(QStringLiteral("“theirs”"))) << "the latest value";
+        EXPECT_FALSE(field->helperLabel()->text().contains(QStringLiteral("first")));
+        const std::size_t savedBefore = saved.size();
+        if (c.after) c.after(field, line);
+        other->setFocus();
+        QStringList texts;
+        for (const Saved& s : saved) texts << s.text;
+        EXPECT_EQ(texts, c.saves) << "saved before the value came: " << savedBefore;
+        EXPECT_EQ(line->text(), c.shown);
+        EXPECT_FALSE(field->changedElsewhere());
+        EXPECT_FALSE(field->helperLabel()->isVisibleTo(window.get()));
+        delete field;
+    }
+
+    // The store's own form of what the field saved ("12,5" kept as 12.50) is no other device's.
+    saved.clear();
+    AutoField* amount = make(QString());
+    lineOf(amount)->setFocus();
+    QTest::keyClicks(lineOf(amount), QStringLiteral("12,5"));
+    elapse(amount->saveTimer());
+    amount->setValue(QStringLiteral("12.50"));
+    EXPECT_FALSE(amount->changedElsewhere());
+    EXPECT_EQ(lineOf(amount)->text(), QStringLiteral("12.50"));
+    other->setFocus();
+    EXPECT_EQ(saved.size(), 1u) << "nothing saved again";
+
+    // A value that is what the person typed is no news.
+    saved.clear();
+    AutoField* field = make(QStringLiteral("old"));
+    lineOf(field)->setFocus();
+    QTest::keyClicks(lineOf(field), QStringLiteral("er"));
+    field->setValue(QStringLiteral("older"));
+    EXPECT_FALSE(field->changedElsewhere());
+    other->setFocus();
+    EXPECT_TRUE(saved.empty()) << "the store holds it already";
 }
 
 TEST_F(AutoFieldTest, MultiLineFieldAndInputFilter)

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -622,11 +623,37 @@ TEST(MedicalSheetScreen, AValueFromElsewhereForTheFieldBeingTypedInIsToldNotType
     EXPECT_EQ(ambulance->text(), "Croce");
     auto* told = medNamed<QLabel>(screen, name + "-error");
     ASSERT_NE(told, nullptr);
-    EXPECT_TRUE(told->text().contains("Changed elsewhere meanwhile to Rossa")) << told->text().toStdString();
+    EXPECT_TRUE(told->text().contains("Another device wrote “Rossa”")) << told->text().toStdString();
 
     QTest::keyClicks(ambulance, " Bianca");
     QTest::keyClick(ambulance, Qt::Key_Return);
     UiTest::pump(10);
     EXPECT_EQ(f.repo.get(medSheetId)->str("ambulanza"), "Croce Bianca");
     EXPECT_TRUE(told->text().isEmpty());
+
+    // Values arriving while the person types without pausing: the latest is named, the pause
+    // saves nothing over it, and one click takes it instead of the text.
+    const auto arrives = [&](const QString& value, qint64 ahead) {
+        SyncRecord later(medSheetId, f.repo.get(medSheetId)->type);
+        later.setField(QStringLiteral("ambulanza"),
+                       FieldValue{toJson(value), Hlc{f.repo.wallMillis() + ahead, 0, QStringLiteral("other")}.pack(), {}});
+        f.repo.mergeRemote({later});
+        UiTest::pump(10);
+    };
+    QTest::keyClicks(ambulance, " 2");
+    arrives(QStringLiteral("Rossa 2"), 120'000);
+    arrives(QStringLiteral("Rossa 3"), 180'000);
+    EXPECT_EQ(ambulance->text(), "Croce Bianca 2");
+    EXPECT_TRUE(told->text().contains("“Rossa 3”")) << told->text().toStdString();
+    EXPECT_FALSE(told->text().contains("Rossa 2"));
+    for (QTimer* timer : ambulance->parentWidget()->findChildren<QTimer*>()) QMetaObject::invokeMethod(timer, "timeout");
+    UiTest::pump(10);
+    EXPECT_EQ(f.repo.get(medSheetId)->str("ambulanza"), "Rossa 3") << "held until the person leaves the field";
+    Q_EMIT told->linkActivated(QStringLiteral("take"));
+    UiTest::pump(10);
+    EXPECT_EQ(ambulance->text(), "Rossa 3");
+    EXPECT_TRUE(told->text().isEmpty());
+    QTest::keyClick(ambulance, Qt::Key_Tab);
+    UiTest::pump(10);
+    EXPECT_EQ(f.repo.get(medSheetId)->str("ambulanza"), "Rossa 3") << "nothing of the person's left to save";
 }

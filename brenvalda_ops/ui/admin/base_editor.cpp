@@ -130,7 +130,11 @@ void baseEditorNames(const BaseEditorContext& ctx, SectionCard* card)
                     ctx.optionalText(QStringLiteral("phone")));
     baseEditorField(card, QStringLiteral("base-folder"), rec.str("folder").value_or(QString()),
                     {.label = QStringLiteral("Folder name on the server"), .hint = ctx.name,
-                     .helperText = QStringLiteral("Documents go to ") + base.folder() + QStringLiteral("/<activity>/<date>/")},
+                     .helperText = QStringLiteral("Documents go to ") + base.folder() + QStringLiteral("/<activity>/<date>/"),
+                     .check = [](const QString& t) -> std::optional<QString> {
+                         if (t.trimmed().isEmpty() || !AdminEdit::folderName(t).isEmpty()) return std::nullopt;
+                         return QStringLiteral("Not a folder name: use letters and digits");
+                     }},
                     ctx.writer(QStringLiteral("folder"), [](const QString& t) {
                         // One part of a path on the server: it may not climb or branch.
                         const QString v = AdminEdit::folderName(t);
@@ -150,8 +154,13 @@ void baseEditorNames(const BaseEditorContext& ctx, SectionCard* card)
                     {.label = QStringLiteral("Building web address"), .hint = QStringLiteral("https://..."),
                      .helperText = QStringLiteral("A 3D tour or page of the building. The Base tab shows a \"Show building\" button that opens it inside the "
                                                   "app. Empty: no button."),
-                     .keyboard = KeyboardKind::url},
-                    // Opened inside the app: only a web page, never a file or another scheme.
+                     .keyboard = KeyboardKind::url,
+                     // Opened inside the app: only a web page, never a file or another scheme.
+                     .check = [](const QString& t) -> std::optional<QString> {
+                         const QString v = t.trimmed();
+                         if (v.isEmpty() || BaseEditor::isWebAddress(v)) return std::nullopt;
+                         return QStringLiteral("Not a web address: write it as https://…");
+                     }},
                     ctx.writer(QStringLiteral("buildingUrl"), [](const QString& t) {
                         const QString v = t.trimmed();
                         return BaseEditor::isWebAddress(v) ? toJson(v) : Json(nullptr);

@@ -1,4 +1,5 @@
 #include "ui/mission/medical_sheet_screen.h"
+#include "ui/widgets/auto_field.h"
 
 #include "flight/flight_log.h"
 #include "medical/med_sheet_fields.h"
@@ -52,6 +53,10 @@
 namespace {
 
 const char* const medTypedProp = "medTyped";
+// Typed in since the field got the focus: another device's value no longer replaces the text.
+const char* const medVisitTypedProp = "medVisitTyped";
+// Another device's value told below the text being typed.
+const char* const medElsewhereProp = "medElsewhere";
 
 QString medNumberText(double v)
 {
@@ -198,6 +203,7 @@ MedTextEditor medTextEditor(const MedField& field, const QString& value, bool lo
         e.put = [edit](const QString& text) { edit->setPlainText(text); };
         QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, timer] {
             edit->setProperty(medTypedProp, true);
+            edit->setProperty(medVisitTypedProp, true);
             timer->start();
         });
     } else {
@@ -208,10 +214,51 @@ MedTextEditor medTextEditor(const MedField& field, const QString& value, bool lo
         e.put = [edit](const QString& text) { edit->setText(text); };
         QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, timer] {
             edit->setProperty(medTypedProp, true);
+            edit->setProperty(medVisitTypedProp, true);
             timer->start();
         });
     }
     return e;
+}
+
+// The note's link takes the other device's value instead of the person's text.
+void medOffersTheirs(QWidget* input, const std::function<void(const QString&)>& put, FieldMessage* message)
+{
+    QPointer<QWidget> guard(input);
+    QObject::connect(message, &QLabel::linkActivated, input, [guard, put, message] {
+        if (!guard) return;
+        const QVariant stored = guard->property(medElsewhereProp);
+        if (!stored.isValid()) return;
+        guard->setProperty(medElsewhereProp, QVariant());
+        guard->setProperty(medTypedProp, false);
+        guard->setProperty(medVisitTypedProp, false);
+        {
+            const QSignalBlocker quiet(guard);
+            put(stored.toString());
+        }
+        message->setTextFormat(Qt::AutoText);
+        message->showProblem(std::nullopt);
+    });
+}
+
+// Another device's value for the field being typed in: the person's text stays, is saved when
+// they leave it, and they are told the other's latest value. False when the person is not
+// typing there, and the stored value may show.
+bool medTellsElsewhere(QWidget* input, const QString& typed, const QString& stored, FieldMessage* message)
+{
+    const bool typing = input->property(medTypedProp).toBool() || (input->hasFocus() && input->property(medVisitTypedProp).toBool());
+    if (!typing) return false;
+    if (typed == stored) {
+        input->setProperty(medElsewhereProp, QVariant());
+        message->setTextFormat(Qt::AutoText);
+        message->showProblem(std::nullopt);
+        return true;
+    }
+    input->setProperty(medTypedProp, true);
+    input->setProperty(medElsewhereProp, stored);
+    message->setTextFormat(Qt::RichText);
+    message->showProblem(changedElsewhereNote(stored));
+    return true;
 }
 
 // A text input that commits 700 ms after the last key, on leaving it, and when the page goes.
@@ -242,10 +289,12 @@ MedInput medTextInput(const MedField& field, const QString& value, bool fromPati
     const QString key = field.key;
     QPointer<QWidget> guard(input);
     // The pause of the timer writes a usable text quietly; leaving the field also says why one
-    // is not.
+    // is not. While another device's value is told, the text waits for the person to leave.
     auto commit = [guard, timer, current, key, setter, check, message](bool tell) {
         if (!guard || !guard->property(medTypedProp).toBool()) return;
+        if (!tell && guard->property(medElsewhereProp).isValid()) return;
         timer->stop();
+        guard->setProperty(medElsewhereProp, QVariant());
         const QString text = current().trimmed();
         if (check) {
             const std::optional<QString> problem = check(text);
@@ -260,20 +309,20 @@ MedInput medTextInput(const MedField& field, const QString& value, bool fromPati
         setter(key, text.isEmpty() ? Json() : toJson(text));
     };
     QObject::connect(timer, &QTimer::timeout, input, [commit] { commit(false); });
+    // Leaving the field saves what was typed (a line also on Return) and ends the visit's typing.
+    QObject::connect(qApp, &QApplication::focusChanged, input, [guard, commit](QWidget* old, QWidget*) {
+        if (!guard || old != guard) return;
+        commit(true);
+        guard->setProperty(medVisitTypedProp, false);
+    });
     if (auto* line = qobject_cast<QLineEdit*>(input))
         QObject::connect(line, &QLineEdit::editingFinished, input, [commit] { commit(true); });
     commits.push_back([commit] { commit(true); });
+    medOffersTheirs(input, put, message);
     auto refresh = [guard, bolt, current, put, check, message](const QString& stored, bool automatic) {
         if (!guard) return;
         bolt->setVisible(automatic);
-        if (guard->property(medTypedProp).toBool()) return;
-        if (guard->hasFocus() && current().trimmed() != stored) {
-            // Another device's value for the field being typed in: the person's text stays, is
-            // saved when they leave it, and they are told.
-            guard->setProperty(medTypedProp, true);
-            message->showProblem(QStringLiteral("Changed elsewhere meanwhile to %1; your text is kept.").arg(stored));
-            return;
-        }
+        if (medTellsElsewhere(guard, current().trimmed(), stored, message)) return;
         if (current() != stored) {
             const QSignalBlocker quiet(guard);
             put(stored);
