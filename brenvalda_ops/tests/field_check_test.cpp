@@ -14,7 +14,11 @@ TEST(FieldCheck, DatesAreRealCalendarDays)
     struct Case { const char* typed; QDate day; };
     for (const Case& c : {Case{"2024-05-01", QDate(2024, 5, 1)}, Case{" 01/05/2024 ", QDate(2024, 5, 1)}, Case{"1/5/2024", QDate(2024, 5, 1)},
                           Case{"2024-02-29", QDate(2024, 2, 29)}, Case{"2026-02-31xyz", {}}, Case{"2026-02-31", {}},
-                          Case{"2023-02-29", {}}, Case{"2024-13-01", {}}, Case{"01-05-2024", {}}, Case{"yesterday", {}}}) {
+                          Case{"2023-02-29", {}}, Case{"2024-13-01", {}}, Case{"01-05-2024", QDate(2024, 5, 1)},
+                          Case{"31.12.1999", QDate(1999, 12, 31)}, Case{"01/05-2024", {}}, Case{"yesterday", {}},
+                          // Without separators, where only one reading is a real day.
+                          Case{"12031990", QDate(1990, 3, 12)}, Case{"19900312", QDate(1990, 3, 12)}, Case{"29022023", {}},
+                          Case{"12345678", {}}, Case{"1203199", {}}, Case{"120319901", {}}}) {
         SCOPED_TRACE(c.typed);
         const auto read = FieldCheck::readDate(QString::fromLatin1(c.typed));
         EXPECT_EQ(read.value_or(QDate()), c.day);

@@ -4,6 +4,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "store_test_support.h"
+#include "ui/people/new_person_dialog.h"
 #include "ui/people/people_chart.h"
 #include "ui/people/people_screen.h"
 #include "ui/people/person_detail.h"
@@ -543,3 +544,45 @@ TEST(MyDevices, SaysHowLongAgo)
 }
 
 } // namespace
+
+// A date of birth or weight that cannot be read creates no account and is said under its field,
+// with the text kept; a date typed without separators is read where only one reading is a day.
+TEST(NewPersonForm, AnUnreadableDateOrWeightIsSaidAndCreatesNothing)
+{
+    struct Case {
+        const char* birth;
+        const char* weight;
+        const char* problemAt; // the field whose line speaks, "" when the form is accepted
+        const char* stored;    // the request's birth date
+    } cases[] = {
+        {"12031990", "80", "", "1990-03-12"},
+        {"12.3.1990", "74,5", "", "1990-03-12"},
+        {"", "80", "", nullptr},
+        {"31/02/1990", "80", "birthDate", nullptr},
+        {"12031990x", "80", "birthDate", nullptr},
+        {"12031990", "eighty", "weight", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.birth) + " / " + c.weight);
+        NewPersonDialog dialog(NewPersonForm{.firstName = QStringLiteral("Luca"), .lastName = QStringLiteral("Neri"),
+                                             .birthDate = QString::fromLatin1(c.birth), .weight = QString::fromLatin1(c.weight)});
+        dialog.show();
+        UiTest::pump();
+        bool accepted = false;
+        QObject::connect(&dialog, &QDialog::accepted, [&] { accepted = true; });
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("new-person-create")), Qt::LeftButton);
+        UiTest::pump();
+        const QString problemAt = QString::fromLatin1(c.problemAt);
+        EXPECT_EQ(accepted, problemAt.isEmpty());
+        for (const QString key : {QStringLiteral("birthDate"), QStringLiteral("weight")}) {
+            auto* line = dialog.findChild<QLabel*>(QStringLiteral("new-person-") + key + QStringLiteral("-error"));
+            ASSERT_TRUE(line) << key.toStdString();
+            EXPECT_EQ(line->isVisibleTo(&dialog), key == problemAt) << key.toStdString();
+        }
+        EXPECT_EQ(dialog.field(QStringLiteral("birthDate"))->text(), QString::fromLatin1(c.birth)) << "the text stays";
+        if (!problemAt.isEmpty()) continue;
+        const JsonObject request = accountRequest(dialog.form());
+        if (c.stored) EXPECT_EQ(request.at("birthDate").as_string(), c.stored);
+        else EXPECT_FALSE(request.contains("birthDate"));
+    }
+}

@@ -1,6 +1,7 @@
 #include "ui/people/new_person.h"
 
 #include "model/lookups.h"
+#include "ui/widgets/field_check.h"
 #include "util/dates.h"
 
 #include <QRegularExpression>
@@ -27,11 +28,9 @@ QList<Person> peopleNamed(const RecordLookup& lookup, const QString& firstName, 
 
 std::optional<QString> birthDateIso(const QString& typed)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2})[./-](\\d{1,2})[./-](\\d{4})$"));
-    const QRegularExpressionMatch m = pattern.match(typed.trimmed());
-    if (!m.hasMatch()) return std::nullopt;
-    return m.captured(3) + QLatin1Char('-') + m.captured(2).rightJustified(2, QLatin1Char('0')) + QLatin1Char('-') +
-           m.captured(1).rightJustified(2, QLatin1Char('0'));
+    const std::optional<QDate> day = FieldCheck::readDate(typed);
+    if (!day) return std::nullopt;
+    return isoDate(*day);
 }
 
 JsonObject accountRequest(const NewPersonForm& form)

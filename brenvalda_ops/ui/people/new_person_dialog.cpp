@@ -1,6 +1,7 @@
 #include "ui/people/new_person_dialog.h"
 
 #include "ui/theme/screen_colours.h"
+#include "ui/widgets/field_check.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -12,6 +13,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -64,12 +67,17 @@ NewPersonDialog::NewPersonDialog(const NewPersonForm& initial, const std::option
     add("firstName", QStringLiteral("First name"), initial.firstName);
     add("lastName", QStringLiteral("Last name"), initial.lastName);
     add("birthDate", QStringLiteral("Date of birth"), initial.birthDate, QStringLiteral("dd/mm/yyyy"));
+    // What cannot be read is said under the field and creates nothing, rather than going unsaid.
+    auto* birthProblem = new FieldMessage(field(QStringLiteral("birthDate")));
+    form->addRow(QString(), birthProblem);
     add("birthPlace", QStringLiteral("Place of birth"), initial.birthPlace);
     add("taxCode", QStringLiteral("Tax code (codice fiscale)"), initial.taxCode);
     add("privateEmail", QStringLiteral("Private e-mail"), initial.privateEmail);
     form->addRow(QString(), new QLabel(QStringLiteral("The login can be sent here")));
     add("phone", QStringLiteral("Phone"), initial.phone);
     add("weight", QStringLiteral("Weight"), initial.weight);
+    auto* weightProblem = new FieldMessage(field(QStringLiteral("weight")));
+    form->addRow(QString(), weightProblem);
     form->addRow(QString(), new QLabel(QStringLiteral("For mass & balance; the person can correct it")));
     layout->addLayout(form);
     auto* buttons = new QHBoxLayout;
@@ -83,7 +91,21 @@ NewPersonDialog::NewPersonDialog(const NewPersonForm& initial, const std::option
     buttons->addWidget(create);
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(create, &QPushButton::clicked, this, &QDialog::accept);
+    connect(create, &QPushButton::clicked, this, [this, birthProblem, weightProblem] {
+        const std::optional<QString> birth = FieldCheck::dateProblem(field(QStringLiteral("birthDate"))->text());
+        // Whether a weight is one the server takes is the server's to say; a text that is no
+        // number is not sent as the usual 80 kg.
+        const QString typedWeight = field(QStringLiteral("weight"))->text();
+        const std::optional<QString> weight =
+            typedWeight.trimmed().isEmpty() || FieldCheck::readNumber(typedWeight, {.min = -HUGE_VAL, .max = HUGE_VAL})
+                ? std::nullopt
+                : std::optional(QStringLiteral("Not a number: write the weight in kilograms, such as 80"));
+        birthProblem->showProblem(birth);
+        weightProblem->showProblem(weight);
+        if (birth) field(QStringLiteral("birthDate"))->setFocus();
+        else if (weight) field(QStringLiteral("weight"))->setFocus();
+        else accept();
+    });
     setMinimumWidth(420);
 }
 

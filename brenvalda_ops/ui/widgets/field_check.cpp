@@ -22,12 +22,23 @@ QString fieldCheckBound(double v) { return QLocale::c().toString(v, 'g', 10); }
 std::optional<QDate> FieldCheck::readDate(const QString& text)
 {
     static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
-    static const QRegularExpression dayFirst(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
+    static const QRegularExpression dayFirst(QStringLiteral("^(\\d{1,2})([./-])(\\d{1,2})\\2(\\d{4})$"));
+    static const QRegularExpression digits(QStringLiteral("^\\d{8}$"));
     const QString t = text.trimmed();
     QDate day;
     if (const auto m = iso.match(t); m.hasMatch()) day = QDate(fieldCheckPart(m, 1), fieldCheckPart(m, 2), fieldCheckPart(m, 3));
     else if (const auto d = dayFirst.match(t); d.hasMatch())
-        day = QDate(fieldCheckPart(d, 3), fieldCheckPart(d, 2), fieldCheckPart(d, 1));
+        day = QDate(fieldCheckPart(d, 4), fieldCheckPart(d, 3), fieldCheckPart(d, 1));
+    else if (digits.match(t).hasMatch()) {
+        // Without separators: day, month, year or year, month, day, whichever alone is a real
+        // day of a year people write (an 8-digit text is never both).
+        const auto year = [](int y) { return y >= 1900 && y <= 2199; };
+        const QDate dayMonthYear(t.mid(4, 4).toInt(), t.mid(2, 2).toInt(), t.left(2).toInt());
+        const QDate yearMonthDay(t.left(4).toInt(), t.mid(4, 2).toInt(), t.mid(6, 2).toInt());
+        const bool first = dayMonthYear.isValid() && year(dayMonthYear.year());
+        const bool second = yearMonthDay.isValid() && year(yearMonthDay.year());
+        if (first != second) day = first ? dayMonthYear : yearMonthDay;
+    }
     if (!day.isValid()) return std::nullopt;
     return day;
 }

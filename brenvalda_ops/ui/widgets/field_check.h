@@ -27,7 +27,9 @@ inline NumberRule personWeight() { return NumberRule{.min = 1, .max = 350, .unit
 // A load placed on one station of a loadsheet.
 inline NumberRule stationLoad() { return NumberRule{.min = 0, .max = 2000, .unit = QStringLiteral("kg")}; }
 
-// A real calendar day typed as 2024-05-01 or 01/05/2024 (one-digit day and month allowed).
+// A real calendar day typed as 2024-05-01, as 01/05/2024 (also with "." or "-"; one-digit day
+// and month allowed), or as eight digits where only one reading is a real day (01051990,
+// 19900501).
 std::optional<QDate> readDate(const QString& text);
 // A time of day typed as HH:MM (a one-digit hour allowed), 00:00 to 23:59.
 std::optional<QTime> readTime(const QString& text);
