@@ -124,14 +124,49 @@ TEST(MissionEditor, EmptyRowsAreLeftOutAndPlainContactsMoveIntoTheList)
     ASSERT_EQ(v.contactList.size(), 2);
     EXPECT_EQ(v.contactList[1].name, QStringLiteral("Sindaco"));
 
+    // Only the town typed: the contacts stay as they are stored, none rewritten.
+    s.fill(QStringLiteral("mission-town"), QStringLiteral("Bra"));
     ASSERT_TRUE(s.page->save());
     UiTest::pump();
     const SyncRecord* rec = s.f.repo.get(QString::fromLatin1(kMissionId));
+    EXPECT_EQ((*rec)["mission"].as_object().at("contact"), Json("Carabinieri"));
+    EXPECT_EQ((*rec)["mission"].as_object().at("moreContacts"), Json(JsonArray{"Sindaco"}));
+    EXPECT_FALSE((*rec)["mission"].as_object().contains("contactList"));
+    EXPECT_EQ(s.stored().town, QStringLiteral("Bra"));
+
+    // A contact given its phone: the rows are written, the older plain names with them.
+    s.open();
+    const QList<QLineEdit*> phones = s.page->findChildren<QLineEdit*>(QStringLiteral("contact-phone"));
+    ASSERT_EQ(phones.size(), 2);
+    QTest::keyClicks(phones[1], QStringLiteral("0172 1"));
+    ASSERT_TRUE(s.page->save());
+    UiTest::pump();
     const JsonObject& sheet = (*rec)["mission"].as_object();
     EXPECT_FALSE(sheet.contains("contact"));
     EXPECT_FALSE(sheet.contains("moreContacts"));
-    EXPECT_EQ(s.stored().contactList.size(), 2);
+    ASSERT_EQ(s.stored().contactList.size(), 2);
+    EXPECT_EQ(s.stored().contactList[1].phone, QStringLiteral("0172 1"));
+    EXPECT_EQ(s.stored().town, QStringLiteral("Bra"));
     EXPECT_EQ((*rec)["missionUpdatedBy"], Json("u-oc")) << "who changed it last";
+}
+
+// Another device changes the sheet while it is open here: a save writes what the person changed
+// over the sheet as stored then, and leaves the other device's part alone.
+TEST(MissionEditor, ASaveWritesWhatThePersonChangedOverTheSheetAsStoredThen)
+{
+    EditorSetup s("u-oc", JsonObject{{"baseId", "b-1"}, {"type", "Mission"}, {"contact", "Mario Rossi 333 1234567"}, {"notes", "Wind"}});
+    s.f.repo.patch(ChatMessage::recordType, kMissionId,
+                   {{"mission", Json(JsonObject{{"baseId", "b-1"}, {"type", "Mission"}, {"contact", "Mario Rossi 333 1234567"},
+                                                {"notes", "Wind 30 kt"}})}});
+    s.fill(QStringLiteral("mission-town"), QStringLiteral("Bra"));
+    s.fill(QStringLiteral("mission-place"), QStringLiteral("Via Roma 1"));
+    ASSERT_TRUE(s.page->save());
+    const CocMission stored = s.stored();
+    EXPECT_EQ(stored.town, QStringLiteral("Bra"));
+    EXPECT_EQ(stored.place, QStringLiteral("Via Roma 1"));
+    EXPECT_EQ(stored.notes, QStringLiteral("Wind 30 kt")) << "the other device's notes stay";
+    EXPECT_EQ(stored.contact, QStringLiteral("Mario Rossi 333 1234567")) << "the contact is not rewritten";
+    EXPECT_TRUE(stored.contactList.isEmpty());
 }
 
 TEST(MissionEditor, DraftsSurviveClosingUntilSaved)

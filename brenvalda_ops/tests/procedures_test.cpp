@@ -776,6 +776,36 @@ TEST(ProceduresScreens, AnEditorOpensAProcedureInPlaceAndClosesBackToTheOverview
     EXPECT_EQ(f.repo.get("procedure:pins")->str(u"name"), std::nullopt) << "closing stores nothing";
 }
 
+// Another device changes a field while the procedure is open here: a save after changing only
+// the code writes the code, and neither puts the other field back nor writes the fields nobody
+// touched.
+TEST(ProceduresScreens, ASaveWritesOnlyWhatThePersonChangedInTheEditor)
+{
+    ProceduresStore f;
+    f.signIn("u-cora");
+    f.repo.patch("procedure", "procedure:pins", {{"siteName", "Old hut"}});
+    f.show();
+    f.tapMarker(f.map(), "procedure-pin-HPX");
+    ASSERT_NE(f.find<ProcedureEditor>("editor-procedure:pins"), nullptr);
+    QStringList keysBefore;
+    for (const auto& entry : f.repo.get("procedure:pins")->fields()) keysBefore << entry.key;
+
+    f.repo.patch("procedure", "procedure:pins", {{"siteName", "New hut"}}); // as if from another device
+    UiTest::pump(10);
+    auto* ident = f.find<QLineEdit>("procedure-ident");
+    ident->setFocus();
+    QTest::keyClick(ident, Qt::Key_End);
+    QTest::keyClicks(ident, "2");
+    ProceduresStore::click(f.find<QPushButton>("procedure-save"));
+    UiTest::pump(10);
+    const SyncRecord* saved = f.repo.get("procedure:pins");
+    EXPECT_EQ(saved->str(u"ident"), "HPX2");
+    EXPECT_EQ(saved->str(u"siteName"), "New hut") << "the other device's change stays";
+    QStringList keysAfter;
+    for (const auto& entry : saved->fields()) keysAfter << entry.key;
+    EXPECT_EQ(keysAfter, keysBefore) << "no field nobody touched was written";
+}
+
 TEST(ProceduresScreens, InThreeDTheEditorShowsTheUnsavedProcedureOnTheTerrainUntilThePageFails)
 {
     ScriptRecordingViews views;

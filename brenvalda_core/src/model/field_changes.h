@@ -49,6 +49,16 @@ public:
     const_iterator begin() const { return entries_.begin(); }
     const_iterator end() const { return entries_.end(); }
 
+    // The changes that differ from what an editor started from: a save writes only the fields
+    // the person changed, never one another device wrote meanwhile.
+    FieldChanges differingFrom(const FieldChanges& start) const
+    {
+        FieldChanges out;
+        for (const Entry& e : entries_)
+            if (const Json* was = start.find(e.first); !was || *was != e.second) out.entries_.push_back(e);
+        return out;
+    }
+
     // From a JSON object, member by member.
     static FieldChanges fromJson(const JsonObject& object)
     {

@@ -16,8 +16,39 @@
 #include "ui/widgets/page_stack.h"
 
 #include <QLabel>
+#include <QSet>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace MissionSheetEdit {
+
+JsonObject merged(const JsonObject& stored, const JsonObject& opened, const JsonObject& edited)
+{
+    JsonObject out = stored;
+    const auto differs = [&](std::string_view key) {
+        const Json* was = opened.if_contains(key);
+        const Json* now = edited.if_contains(key);
+        return (was == nullptr) != (now == nullptr) || (was && *was != *now);
+    };
+    QSet<QString> keys;
+    for (const auto& member : opened) keys.insert(toQString(std::string_view(member.key())));
+    for (const auto& member : edited) keys.insert(toQString(std::string_view(member.key())));
+    for (const QString& key : keys) {
+        const std::string k = key.toStdString();
+        if (!differs(k)) continue;
+        if (const Json* now = edited.if_contains(k)) out[k] = *now;
+        else out.erase(k);
+        // The contact rows showed the older single contacts too: once the rows are written,
+        // those are in them.
+        if (key == u"contactList") {
+            out.erase("contact");
+            out.erase("moreContacts");
+        }
+    }
+    return out;
+}
+
+} // namespace MissionSheetEdit
 
 MissionEditPage::MissionEditPage(Repo& repo, const ChatMessage& message, MissionFieldsOptions options, QWidget* parent)
     : PageScaffold(QStringLiteral("Change mission"), new QWidget, parent), repo_(repo), messageId_(message.id()),
@@ -55,6 +86,9 @@ MissionEditPage::MissionEditPage(Repo& repo, const ChatMessage& message, Mission
         missionEditDrafts(repo_).insert(id, m);
     }, options);
     page->addWidget(fields_);
+    // What the fields hold before the person changes anything: a fresh edit saves only the parts
+    // that differ from it.
+    if (!missionEditDrafts(repo_).contains(id)) opened_ = fields_->value().toJson();
     auto* send = new QPushButton(materialIcon(QStringLiteral("save")), QStringLiteral("Save and send to the crew"));
     send->setObjectName(QStringLiteral("mission-save-send"));
     send->setMinimumHeight(44);
@@ -73,8 +107,10 @@ bool MissionEditPage::save()
         return false;
     }
     // Who changed the sheet last rides along; the server checks the same right on all three.
+    const JsonObject sheet = opened_ ? MissionSheetEdit::merged(message.record().map(QStringLiteral("mission")), *opened_, value_.toJson())
+                                     : value_.toJson();
     repo_.patch(ChatMessage::recordType, messageId_,
-                {{"mission", Json(value_.toJson())}, {"missionUpdatedBy", toJson(Person(*me).id())},
+                {{"mission", Json(sheet)}, {"missionUpdatedBy", toJson(Person(*me).id())},
                  {"missionUpdatedAt", toJson(commsTimeText(commsNow(repo_)))}});
     if (AppServices* services = AppScope::read(this)) services->sync().syncNow();
     missionEditDrafts(repo_).remove(messageId_);

@@ -84,6 +84,7 @@ ProcedureEditor::ProcedureEditor(Repo& repo, Options options, QWidget* parent)
     const std::optional<Procedure> procedure =
         options_.procedureId ? ProcedureLookups::procedure(repo_, options_.procedureId) : std::nullopt;
     draft_ = procedure ? ProcedureDraft::of(*procedure) : ProcedureDraft::fresh(&repo_, options_.siteId);
+    opened_ = draft_.changes();
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -775,7 +776,9 @@ void ProcedureEditor::save()
     }
     if (const auto p = draft_.point())
         SearchHistory::noteCoordinates(repo_, QStringLiteral("procedure"), p->lat, p->lon, repo_.wallMillis());
-    repo_.patch(QStringLiteral("procedure"), draft_.id, draft_.changes());
+    // A procedure that exists gets only what the person changed in the editor.
+    const FieldChanges changes = repo_.get(draft_.id) ? draft_.changes().differingFrom(opened_) : draft_.changes();
+    if (!changes.empty()) repo_.patch(QStringLiteral("procedure"), draft_.id, changes);
     leave();
 }
 

@@ -96,6 +96,8 @@ private:
     Repo& repo_;
     Options options_;
     ProcedureDraft draft_;
+    // The draft's fields as the editor opened them.
+    FieldChanges opened_;
     std::optional<int> selected_;
     bool threeD_ = false;
     QBoxLayout* split_ = nullptr;
