@@ -11,6 +11,7 @@
 #include "ui/widgets/row_parts.h"
 #include "util/dates.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QTimer>
@@ -36,9 +37,40 @@ void sync(Repo& repo, const Duty& duty)
         for (const auto& [key, value] : *carried) changes.set(key, value);
     if (changes.empty()) return;
     const QString dutyId = duty.id();
-    QTimer::singleShot(0, &repo, [&repo, dutyId, changes] {
-        if (Lookups::duty(repo, dutyId)) repo.patch(Duty::recordType, dutyId, changes);
+    QTimer::singleShot(0, &repo, [&repo, dutyId] {
+        const auto now = Lookups::duty(repo, dutyId);
+        if (!now) return;
+        // A leg moves under its planned block once linked: while the person is in one of the
+        // duty's legs, the linking waits until they leave it, so nothing moves under them.
+        if (typingInLegOf(repo, dutyId)) {
+            auto once = std::make_shared<QMetaObject::Connection>();
+            *once = QObject::connect(qApp, &QApplication::focusChanged, &repo, [once, &repo, dutyId] {
+                if (typingInLegOf(repo, dutyId)) return;
+                QObject::disconnect(*once);
+                if (const auto d = Lookups::duty(repo, dutyId)) sync(repo, *d);
+            });
+            return;
+        }
+        FieldChanges fresh;
+        if (const auto linked = PlannedLinks::autoLink(repo, *now)) fresh = *linked;
+        if (const auto carried = PlannedLinks::carryOver(repo, *now))
+            for (const auto& [key, value] : *carried) fresh.set(key, value);
+        if (!fresh.empty()) repo.patch(Duty::recordType, dutyId, fresh);
     });
+}
+
+bool typingInLegOf(const RecordLookup& lookup, const QString& dutyId)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus) return false;
+    for (const QWidget* w = focus; w; w = w->parentWidget()) {
+        const QString name = w->objectName();
+        if (!name.startsWith(u"leg/")) continue;
+        const QString legId = name.section(u'/', 1, 1);
+        const auto leg = Lookups::leg(lookup, legId);
+        return leg && leg->dutyId() == dutyId;
+    }
+    return false;
 }
 
 QList<Tasking> waitingFor(const RecordLookup& lookup, const Duty& duty, const QDateTime& now)
