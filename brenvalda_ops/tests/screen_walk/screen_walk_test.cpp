@@ -26,6 +26,11 @@
 #include "ui/widgets/tap_area.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QDialog>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
@@ -143,6 +148,8 @@ protected:
         AppScope::install(root.get(), services.get());
         root->resize(GetParam().size);
         root->show();
+        // The window a person types into is the active one: a click gives a field the focus.
+        QApplication::setActiveWindow(root.get());
         UiTest::pump(10);
         ASSERT_NE(root->shell(), nullptr);
     }
@@ -173,6 +180,23 @@ protected:
             const QList<BottomSheet*> sheets = root->findChildren<BottomSheet*>();
             return std::none_of(sheets.begin(), sheets.end(), [](BottomSheet* s) { return s->isVisible(); });
         }, 3000);
+    }
+
+    // Dialogs, sheets and menus opened from a page go; the page stays, with its other fields.
+    void closeDialogs()
+    {
+        for (int round = 0; round < 3; ++round) {
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+            for (BottomSheet* sheet : root->findChildren<BottomSheet*>())
+                if (sheet->isVisible()) sheet->dismiss();
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top != root.get() && top->isVisible()) {
+                    if (auto* dialog = qobject_cast<QDialog*>(top)) dialog->reject();
+                    else top->close();
+                }
+            UiTest::pump(3);
+        }
+        QApplication::setActiveWindow(root.get());
     }
 
     // Presses a control as a person does; a dialog that would wait for an answer is refused.
@@ -596,16 +620,23 @@ TEST_P(ScreenWalk, AChangeOfLookRestylesTheOpenScreens)
 }
 
 // Typing as a person types, on every screen with a field, while another device's changes come
-// in: into a field, a pause in which the field saves itself and records arrive, more typing and
-// Tab. What was typed stays in that field (no other field receives it), the field keeps the
-// focus through the save and the arrival, and the page does not scroll away; the test-wide
-// check fails when a store notice takes the focus from a text field.
+// in: first a wheel turn over every drop-down, spin box and slider the person has not focused,
+// which changes none of them; then into a field, a pause in which the field saves itself and
+// records arrive, another device of the person writing that very field, more typing and Tab.
+// What was typed stays in that field (no other field receives it), the field keeps the focus
+// through the save and the arrival and says what the other device wrote, Tab goes on to the
+// next field rather than the field's own button, the page does not scroll away, and what the
+// person typed last is what the server holds; the test-wide check fails when a store notice
+// takes the focus from a text field.
 TEST_P(ScreenWalk, TypingStaysInItsFieldWhileRecordsArrive)
 {
     if (GetParam().mode != DisplayMode::night || GetParam().size.width() < Shell::ShellView::kWideFrom)
         GTEST_SKIP() << "one walk types into every screen";
     int touches = 0;
+    int elsewhere = 0;
+    int turns = 0;
     QString userId;
+    std::shared_ptr<Device> otherDevice;
     // Another device of the person changes their record (which nearly every screen reads), and
     // this one synchronises.
     const auto otherDeviceWrites = [&] {
@@ -631,7 +662,59 @@ TEST_P(ScreenWalk, TypingStaysInItsFieldWhileRecordsArrive)
         if (auto* multi = qobject_cast<const QPlainTextEdit*>(w)) return multi->toPlainText();
         return QString();
     };
+    // A wheel turn over each control that takes the wheel, none of them focused.
+    const auto turnTheWheel = [&](const QString& screen) {
+        const auto valueOf = [](QWidget* w) -> QString {
+            if (auto* c = qobject_cast<QComboBox*>(w)) return QString::number(c->currentIndex()) + c->currentText();
+            if (auto* b = qobject_cast<QAbstractSpinBox*>(w)) return b->text();
+            if (auto* d = qobject_cast<QAbstractSlider*>(w)) return QString::number(d->value());
+            return {};
+        };
+        QStringList paths;
+        for (QWidget* w : root->findChildren<QWidget*>())
+            if ((qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                 (qobject_cast<QAbstractSlider*>(w) && !qobject_cast<QScrollBar*>(w))) &&
+                w->isEnabled() && ScreenCheck::seenNow(w))
+                paths << LiveSwap::pathOf(root.get(), w);
+        if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+        for (const QString& path : paths.mid(0, 12)) {
+            QWidget* control = LiveSwap::find(root.get(), path);
+            if (!control || !ScreenCheck::seenNow(control) || control->hasFocus()) continue;
+            const QString before = valueOf(control);
+            const QPointF at = QPointF(control->rect().center());
+            QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QSpontaneKeyEvent::setSpontaneous(&wheel);
+            QApplication::sendEvent(control, &wheel);
+            ++turns;
+            UiTest::pump(2);
+            const QString where = screen + QStringLiteral(" › ") + QString(path).replace(QChar(0x1f), QStringLiteral(" / "));
+            if (QWidget* again = LiveSwap::find(root.get(), path); again && valueOf(again) != before)
+                problems << where + QStringLiteral(": a wheel turn changed it from \"%1\" to \"%2\" without the focus").arg(before, valueOf(again));
+            if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) closeDialogs();
+        }
+        UiTest::pump(3);
+    };
+    // The field of the store the editor's save wrote, from the outbox before and after it.
+    struct Written {
+        QString id, type, key, value;
+    };
+    const auto writtenBetween = [](const std::vector<SyncRecord>& before, const std::vector<SyncRecord>& after,
+                                   const QString& typed) -> std::optional<Written> {
+        for (const SyncRecord& now : after) {
+            const SyncRecord* was = nullptr;
+            for (const SyncRecord& b : before)
+                if (b.id == now.id) was = &b;
+            for (const auto& entry : now.fields()) {
+                const FieldValue* earlier = was ? was->field(entry.key) : nullptr;
+                if (earlier && earlier->t == entry.value.t) continue;
+                const QString value = entry.value.v.is_string() ? toQString(entry.value.v.as_string()) : QString();
+                if (value.contains(typed, Qt::CaseInsensitive)) return Written{now.id, now.type, entry.key, value};
+            }
+        }
+        return std::nullopt;
+    };
     const auto typeInto = [&](const QString& screen) {
+        turnTheWheel(screen);
         QList<QWidget*> editors = editorsNow();
         // A handful spread over the page: the first, the last and some between.
         constexpr int kMost = 6;
@@ -657,7 +740,7 @@ TEST_P(ScreenWalk, TypingStaysInItsFieldWhileRecordsArrive)
             UiTest::pump(2);
             if (QApplication::activeModalWidget() || QApplication::focusWidget() != editor) {
                 // A field that opens a picker instead of taking typing.
-                closeEverything();
+                closeDialogs();
                 continue;
             }
             const QPointer<QWidget> typedIn = editor;
@@ -671,23 +754,61 @@ TEST_P(ScreenWalk, TypingStaysInItsFieldWhileRecordsArrive)
             QTest::keyClicks(editor, first);
             const bool tookIt = textOf(editor).contains(first, Qt::CaseInsensitive);
             // The pause: a field that saves as one types does so now.
-            for (QWidget* w = editor; w; w = w->parentWidget())
-                if (auto* field = qobject_cast<AutoField*>(w)) {
-                    field->commit();
-                    break;
-                }
+            QPointer<AutoField> autoField;
+            for (QWidget* w = editor; w && !autoField; w = w->parentWidget()) autoField = qobject_cast<AutoField*>(w);
+            const std::vector<SyncRecord> pendingBefore = services->repo().pendingPatches();
+            if (autoField) autoField->commit();
+            const std::optional<Written> written =
+                autoField && tookIt ? writtenBetween(pendingBefore, services->repo().pendingPatches(), first) : std::nullopt;
             otherDeviceWrites();
             const QString where = screen + QStringLiteral(" › ") + QString(path).replace(QChar(0x1f), QStringLiteral(" / "));
             if (!typedIn || QApplication::focusWidget() != typedIn) {
                 problems << where + QStringLiteral(": the save or the arrival took the field away");
-                closeEverything();
+                closeDialogs();
                 continue;
             }
             if (bar && bar->value() != scrolled) problems << where + QStringLiteral(": the page scrolled from %1 to %2").arg(scrolled).arg(bar->value());
+            // Another device of the person writes the very field, and another of the same record.
+            QString theirs;
+            if (written) {
+                // What the person saved, written on: as readable for the field as what they typed.
+                theirs = written->value + (digits ? QStringLiteral("9%1") : QStringLiteral("zq%1")).arg(++elsewhere);
+                advance(1000);
+                otherDevice->syncOnce();
+                otherDevice->repo.patch(written->type, written->id, {{written->key, toJson(theirs)}});
+                otherDevice->syncOnce();
+                otherDevice->repo.patch(written->type, written->id, {{QStringLiteral("walkTouch"), ++touches}});
+                otherDevice->syncOnce();
+                finish(services->sync().syncNow());
+                UiTest::pump(3);
+                if (!typedIn || QApplication::focusWidget() != typedIn) {
+                    problems << where + QStringLiteral(": the other device's value took the field away");
+                    closeDialogs();
+                    continue;
+                }
+                if (!textOf(typedIn).contains(first, Qt::CaseInsensitive))
+                    problems << where + QStringLiteral(": the other device's value replaced the text being typed: \"%1\"").arg(textOf(typedIn));
+                if (autoField && !autoField->changedElsewhere().value_or(QString()).contains(theirs, Qt::CaseInsensitive))
+                    problems << where + QStringLiteral(": does not say what the other device wrote");
+            }
+            const QString fieldName = autoField ? autoField->objectName() : typedIn->objectName();
             QTest::keyClicks(typedIn, second);
             QTest::keyClick(typedIn, Qt::Key_Tab);
             UiTest::pump(3);
+            // Tab goes to the next field, never to a button of the field just left.
+            if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget())) {
+                bool ownButton = !fieldName.isEmpty() && button->objectName().startsWith(fieldName + u'/');
+                for (QWidget* w = button; w && !ownButton; w = w->parentWidget()) ownButton = qobject_cast<AutoField*>(w) != nullptr;
+                if (ownButton) problems << where + QStringLiteral(": Tab stopped on the field's own button ") + button->objectName();
+            }
             otherDeviceWrites();
+            if (written) {
+                finish(services->sync().syncNow());
+                const std::optional<DevServer::StoredRecord> held = server->record(written->id.toStdString());
+                const Json* field = held ? held->fields.if_contains(written->key.toStdString()) : nullptr;
+                if (field && field->is_object() && field->as_object().if_contains("v") && field->as_object().at("v") == toJson(theirs))
+                    problems << where + QStringLiteral(": the other device's value stayed over what the person typed after it");
+            }
             if (QWidget* again = LiveSwap::find(root.get(), path); again && tookIt &&
                 !textOf(again).contains(first + second, Qt::CaseInsensitive) && !textOf(again).contains(second, Qt::CaseInsensitive))
                 problems << where + QStringLiteral(": holds \"%1\" after typing").arg(textOf(again));
@@ -697,7 +818,7 @@ TEST_P(ScreenWalk, TypingStaysInItsFieldWhileRecordsArrive)
                 if (textOf(e).contains(second, Qt::CaseInsensitive) && !before.value(at).contains(second, Qt::CaseInsensitive))
                     problems << where + QStringLiteral(": what was typed went into ") + QString(at).replace(QChar(0x1f), QStringLiteral(" / "));
             }
-            closeEverything();
+            closeDialogs();
         }
     };
     QSet<QString> opens;
@@ -705,6 +826,8 @@ TEST_P(ScreenWalk, TypingStaysInItsFieldWhileRecordsArrive)
         SCOPED_TRACE(username);
         openAs(username, [&](const QString& id) { userId = id; });
         if (HasFatalFailure()) return;
+        // The person's other device, which writes the fields they type in.
+        otherDevice = linkedDevice(userId.toStdString());
         const QList<Shell::Section> sections = root->shell()->sections();
         for (const Shell::Section& section : sections) {
             const QString id = section.id;
@@ -730,12 +853,16 @@ TEST_P(ScreenWalk, TypingStaysInItsFieldWhileRecordsArrive)
         closeEverything();
         root.reset();
         services.reset();
+        otherDevice.reset();
         UiTest::pump();
         // The next person on a device of their own.
         dir = makeTestDir();
     }
     // The walk's own ways lead where they say for one of its people at least.
     for (const Route& route : typingRoutes()) EXPECT_TRUE(opens.contains(QString::fromUtf8(route.name))) << "the way to " << route.name << " is gone";
+    // The walk did what it says: wheel turns over controls, and fields the other device wrote.
+    EXPECT_GE(turns, 20);
+    EXPECT_GE(elsewhere, 10);
     EXPECT_TRUE(problems.isEmpty()) << problems.size() << " screens lost typing:\n" << qPrintable(problems.join(u'\n'));
 }
 
