@@ -81,15 +81,17 @@ void addInfoRoutes(Routes& routes, Server& server)
         info["name"] = std::string_view(server.options().name);
         info["serverVersion"] = BuildInfo::versionLabel;
         info["dataModelVersion"] = 1;
+        std::string dataId;
+        bool pec = false;
         {
+            // One turn at the database, not two: each may wait for another answer's.
             auto db = server.database().lock();
-            info["dataId"] = readMeta(db, "dataId").value_or("");
+            dataId = readMeta(db, "dataId").value_or("");
+            pec = authorityPecReady(db);
         }
+        info["dataId"] = std::string_view(dataId);
         info["email"] = false;
-        {
-            auto db = server.database().lock();
-            info["pec"] = authorityPecReady(db);
-        }
+        info["pec"] = pec;
         info["servers"] = JsonArray();
         info["now"] = server.clock().nowMillis();
         info["app"] = appInfo(server);
