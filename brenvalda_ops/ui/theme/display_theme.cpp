@@ -211,6 +211,8 @@ void textRules(Rules& rule, const ColorScheme& s)
     rule("QLabel[textStyle=\"labelSmall\"]", "font-size: 11px; font-weight: 500;");
     rule("QLabel[textStyle=\"bodySmall\"]", "font-size: 12px;");
     rule("QLabel[muted=\"true\"]", QStringLiteral("color: %1;").arg(muted));
+    // A refusal or failure said in place (a sign-in that failed, a file that could not be moved).
+    rule("QLabel[error=\"true\"]", QStringLiteral("color: %1;").arg(css(s.error)));
 }
 
 // Navigation bars, title bars and cards.

@@ -129,7 +129,10 @@ void CrewAlarmPanel::refresh()
 {
     timer_.stop();
     std::shared_ptr<ApiClient> api = client();
-    if (!api) {
+    // The server answers a duty's alarms only to those the core's rule admits: nobody else asks.
+    const std::optional<Person> me = repo_.signedInPerson();
+    const std::optional<Duty> duty = Lookups::duty(repo_, dutyId_);
+    if (!api || (me && duty && !CrewAlarmRules::canSee(*me, *duty))) {
         schedule();
         return;
     }
