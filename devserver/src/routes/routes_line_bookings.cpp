@@ -98,9 +98,10 @@ Person lineBookingsPlanner(const StoreLookup& lookup, const std::string& userId)
     return requireRight(lookup, userId, [](const Person& me) { return BookingRules::canPlan(me); }, "Only the office may do this");
 }
 
-Person lineBookingsPlanner(const StoreLookup& lookup, const Request& request)
+// The right of the office's booking routes, stated where they are registered.
+RouteRight lineBookingsPlannerRight()
 {
-    return lineBookingsPlanner(lookup, request.signedIn().userId);
+    return {[](const Person& me) { return BookingRules::canPlan(me); }, "Only the office may do this"};
 }
 
 LineFlight lineBookingsFlight(const StoreLookup& lookup, const std::string& id)
@@ -399,12 +400,12 @@ std::string LineBookings::takeBooking(Server& server, LockedDb& db, const std::s
 
 void addLineBookingRoutes(Routes& routes, Server& server)
 {
-    routes.post(R"(/api/booking/flights/([^/]+)/book)", Access::signedIn, [&server](const Request& request) {
+    routes.post(R"(/api/booking/flights/([^/]+)/book)", Access::signedIn,
+                guarded(server, lineBookingsPlannerRight(), [&server](const Request& request) {
         auto db = server.database().lock();
-        lineBookingsPlanner(StoreLookup(db), request);
         const JsonObject body = request.jsonBody();
         return Reply::json(LineBookings::bookByOffice(server, db, request.signedIn().userId, request.pathPart(1), body));
-    });
+    }));
 
     routes.post(R"(/api/booking/bookings/([^/]+)/cancel)", Access::signedIn, [&server](const Request& request) {
         auto db = server.database().lock();
@@ -460,14 +461,14 @@ void addLineBookingRoutes(Routes& routes, Server& server)
         return Reply::bytes(stmt.blob(1), stmt.text(0));
     });
 
-    routes.get("/api/booking/cancelled-passengers", Access::signedIn, [&server](const Request& request) {
+    routes.get("/api/booking/cancelled-passengers", Access::signedIn,
+                guarded(server, lineBookingsPlannerRight(), [&server](const Request& request) {
         const QString daysText = QString::fromStdString(request.query("days"));
         bool ok = false;
         const int days = daysText.isEmpty() ? 7 : daysText.toInt(&ok);
         if (!daysText.isEmpty() && (!ok || days < 1 || days > 366)) throw badRequest("\"days\" must be a number of days from 1 to 366");
         auto db = server.database().lock();
         const StoreLookup lookup(db);
-        lineBookingsPlanner(lookup, request);
         LineBookings::ensureTables(db);
         auto stmt = db.prepare(R"(SELECT booking_id, traveller_id, flight_id, passenger, cancelled_by, cancelled_by_name, cancelled_at
 FROM booking_cancellations WHERE cancelled_at >= ? ORDER BY cancelled_at DESC, rowid ASC)");
@@ -488,13 +489,14 @@ FROM booking_cancellations WHERE cancelled_at >= ? ORDER BY cancelled_at DESC, r
             out.push_back(std::move(row));
         }
         return Reply::json(JsonObject{{"passengers", std::move(out)}});
-    });
+    }));
 
-    routes.post(R"(/api/booking/flights/([^/]+)/resolve)", Access::signedIn, [&server](const Request& request) {
+    routes.post(R"(/api/booking/flights/([^/]+)/resolve)", Access::signedIn,
+                guarded(server, lineBookingsPlannerRight(), [&server](const Request& request) {
         const std::string flightId = request.pathPart(1);
         auto db = server.database().lock();
         const StoreLookup lookup(db);
-        const Person me = lineBookingsPlanner(lookup, request);
+        const Person me = requireCaller(lookup, request);
         const JsonObject body = request.jsonBody();
         const std::string action = RequestJson::requireText(body, "action", 20);
         if (action != "move" && action != "cancel") throw badRequest("\"action\" must be \"move\" or \"cancel\"");
@@ -552,9 +554,10 @@ FROM booking_cancellations WHERE cancelled_at >= ? ORDER BY cancelled_at DESC, r
         }
         server.log("line resolve " + action + " flight=" + flightId + " by=" + request.signedIn().userId);
         return Reply::json(JsonObject{{"bookingIds", std::move(answerIds)}});
-    });
+    }));
 
-    routes.get(R"(/api/booking/flights/([^/]+)/notice-mail)", Access::signedIn, [&server](const Request& request) {
+    routes.get(R"(/api/booking/flights/([^/]+)/notice-mail)", Access::signedIn,
+                guarded(server, lineBookingsPlannerRight(), [&server](const Request& request) {
         const std::string flightId = request.pathPart(1);
         std::vector<std::string> bookingIds;
         for (const QString& b : QString::fromStdString(request.query("bookings")).split(u',', Qt::SkipEmptyParts))
@@ -563,7 +566,6 @@ FROM booking_cancellations WHERE cancelled_at >= ? ORDER BY cancelled_at DESC, r
         const QString reason = QString::fromStdString(request.query("reason")).simplified();
         auto db = server.database().lock();
         const StoreLookup lookup(db);
-        lineBookingsPlanner(lookup, request);
         const LineFlight flight = lineBookingsFlight(lookup, flightId);
         const std::vector<JsonObject> noticed = lineBookingsNoticed(db, flightId, bookingIds);
         const std::optional<LineFlight> target = to.empty() ? std::nullopt : LineFlightLookups::lineFlight(lookup, toQString(to));
@@ -586,13 +588,13 @@ FROM booking_cancellations WHERE cancelled_at >= ? ORDER BY cancelled_at DESC, r
         return Reply::json(JsonObject{{"subject", toJson(subject)},
                                       {"text", toJson(text)},
                                       {"recipients", static_cast<std::int64_t>(lineBookingsRecipients(lookup, noticed).size())}});
-    });
+    }));
 
-    routes.post(R"(/api/booking/flights/([^/]+)/notice-mail)", Access::signedIn, [&server](const Request& request) {
+    routes.post(R"(/api/booking/flights/([^/]+)/notice-mail)", Access::signedIn,
+                guarded(server, lineBookingsPlannerRight(), [&server](const Request& request) {
         const std::string flightId = request.pathPart(1);
         auto db = server.database().lock();
         const StoreLookup lookup(db);
-        lineBookingsPlanner(lookup, request);
         const JsonObject body = request.jsonBody();
         std::vector<std::string> bookingIds;
         for (const Json& v : RequestJson::requireArray(body, "bookingIds")) {
@@ -617,7 +619,7 @@ FROM booking_cancellations WHERE cancelled_at >= ? ORDER BY cancelled_at DESC, r
         }
         server.log("line notice mail flight=" + flightId + " sent=" + std::to_string(sent) + " by=" + request.signedIn().userId);
         return Reply::json(JsonObject{{"sent", sent}, {"failed", failed}});
-    });
+    }));
 }
 
 } // namespace DevServer

@@ -51,7 +51,11 @@ void manualsRoutesOffice(const std::string& userId, const StoreLookup& lookup)
                  "Only the office manages the manuals");
 }
 
-void manualsRoutesOffice(const Request& request, const StoreLookup& lookup) { manualsRoutesOffice(request.signedIn().userId, lookup); }
+// The right of the routes that manage the manuals, stated where they are registered.
+RouteRight manualsRoutesRight()
+{
+    return {[](const Person& me) { return ManualsOfPerson::canManageManuals(me); }, "Only the office manages the manuals"};
+}
 
 // Version number → blob id of every file ever uploaded to the point.
 std::string manualsRoutesMetaKey(const QString& pointId) { return "manualFiles:" + pointId.toStdString(); }
@@ -176,7 +180,7 @@ void addManualRoutes(Routes& routes, Server& server)
 {
     routes.put(
         R"(/api/manuals/([^/]+))", Access::signedIn,
-        [&server](const Request& request) {
+        guarded(server, manualsRoutesRight(), [&server](const Request& request) {
             auto db = server.database().lock();
             JsonObject answer;
             answer["version"] = ManualFiles::upload(server, db, request.signedIn().userId,
@@ -184,13 +188,13 @@ void addManualRoutes(Routes& routes, Server& server)
                                                     request.body(), QString::fromStdString(request.query("name")),
                                                     QString::fromStdString(request.query("revision")));
             return Reply::json(answer);
-        },
+        }),
         BodyKind::blob);
 
-    routes.del(R"(/api/manuals/([^/]+))", Access::signedIn, [&server](const Request& request) {
+    routes.del(R"(/api/manuals/([^/]+))", Access::signedIn,
+                guarded(server, manualsRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         const StoreLookup lookup(db);
-        manualsRoutesOffice(request, lookup);
         const QString point = manualsRoutesPointId(request, lookup);
         const std::optional<ManualFile> old = ManualLookups::manualFile(lookup, point);
         if (!old) throw HttpError(404, "This point has no manual");
@@ -203,25 +207,25 @@ void addManualRoutes(Routes& routes, Server& server)
         ServerRecords::write(server, db, ManualFile::recordType, ManualFile::idFor(point), changes,
                              request.signedIn().userId);
         return Reply::json(JsonObject{});
-    });
+    }));
 
-    routes.post(R"(/api/manuals/([^/]+)/settings)", Access::signedIn, [&server](const Request& request) {
+    routes.post(R"(/api/manuals/([^/]+)/settings)", Access::signedIn,
+                guarded(server, manualsRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
-        manualsRoutesOffice(request, StoreLookup(db));
         const JsonObject body = request.jsonBody();
         ManualFiles::changeSettings(server, db, request.signedIn().userId,
                                     QUrl::fromPercentEncoding(QByteArray::fromStdString(request.pathPart(1))), body);
         return Reply::json(JsonObject{});
-    });
+    }));
 
-    routes.post(R"(/api/manuals/([^/]+)/approval)", Access::signedIn, [&server](const Request& request) {
+    routes.post(R"(/api/manuals/([^/]+)/approval)", Access::signedIn,
+                guarded(server, manualsRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
-        manualsRoutesOffice(request, StoreLookup(db));
         const JsonObject body = request.jsonBody();
         ManualFiles::recordApproval(server, db, request.signedIn().userId,
                                     QUrl::fromPercentEncoding(QByteArray::fromStdString(request.pathPart(1))), body);
         return Reply::json(JsonObject{});
-    });
+    }));
 
     routes.get(R"(/api/manuals/([^/]+))", Access::signedIn, [&server](const Request& request) {
         auto db = server.database().lock();

@@ -70,7 +70,11 @@ void requireScanRight(LockedDb& db, const std::string& userId)
     requireRight(lookup, userId, [](const Person& me) { return me.canManageBases(); }, "Only base managers may change building scans");
 }
 
-void requireScanRight(LockedDb& db, const Request& request) { requireScanRight(db, request.signedIn().userId); }
+// The right of the routes that change building scans, stated where they are registered.
+RouteRight scanRoutesRight()
+{
+    return {[](const Person& me) { return me.canManageBases(); }, "Only base managers may change building scans"};
+}
 
 std::optional<StoredScan> loadScan(LockedDb& db, const std::string& id)
 {
@@ -453,26 +457,23 @@ void addScanRoutes(Routes& routes, Server& server)
     });
 
     // Starting a scan of a building: not one of the scan screens' calls, the base page's.
-    routes.post(R"(/api/scans/?)", Access::signedIn, [&server](const Request& request) {
-        {
-            auto db = server.database().lock();
-            requireScanRight(db, request);
-        }
+    routes.post(R"(/api/scans/?)", Access::signedIn,
+                guarded(server, scanRoutesRight(), [&server](const Request& request) {
         const JsonObject body = request.jsonBody();
         const std::string baseId = RequestJson::requireText(body, "baseId", 100);
         const std::string name = RequestJson::optionalText(body, "name", 200).value_or("");
         auto db = server.database().lock();
         return Reply::json(BuildingScans::create(server, db, request.signedIn().userId, baseId, name).toJson());
-    });
+    }));
 
     routes.get(one, Access::signedIn, [&server](const Request& request) {
         auto db = server.database().lock();
         return scanReply(requireScan(db, request.pathPart(1), server.clock().nowMillis()));
     });
 
-    routes.post(one, Access::signedIn, [&server](const Request& request) {
+    routes.post(one, Access::signedIn,
+                guarded(server, scanRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
-        requireScanRight(db, request);
         const JsonObject body = request.jsonBody();
         const std::string name = RequestJson::requireText(body, "name", 200);
         if (QString::fromStdString(name).trimmed().isEmpty()) throw badRequest("The name must not be empty");
@@ -480,11 +481,11 @@ void addScanRoutes(Routes& routes, Server& server)
         s.scan.name = QString::fromStdString(name).trimmed();
         saveScan(db, s, server.clock().nowMillis());
         return scanReply(s);
-    });
+    }));
 
-    routes.del(one, Access::signedIn, [&server](const Request& request) {
+    routes.del(one, Access::signedIn,
+                guarded(server, scanRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
-        requireScanRight(db, request);
         const std::string id = request.pathPart(1);
         requireScan(db, id, server.clock().nowMillis());
         Transaction tx(db);
@@ -495,7 +496,7 @@ void addScanRoutes(Routes& routes, Server& server)
         tx.commit();
         server.log("scan deleted " + id + " by=" + request.signedIn().userId);
         return Reply::json(JsonObject{});
-    });
+    }));
 
     routes.get(one + "/photos", Access::signedIn, [&server](const Request& request) {
         auto db = server.database().lock();
@@ -521,15 +522,11 @@ void addScanRoutes(Routes& routes, Server& server)
 
     routes.put(
         one + R"(/photos/([0-9]+))", Access::signedIn,
-        [&server](const Request& request) {
-            {
-                auto db = server.database().lock();
-                requireScanRight(db, request);
-            }
+        guarded(server, scanRoutesRight(), [&server](const Request& request) {
             const int n = photoIndexOf(request);
             auto db = server.database().lock();
             return Reply::json(BuildingScans::addPhoto(server, db, request.signedIn().userId, request.pathPart(1), n, request.body()).toJson());
-        },
+        }),
         BodyKind::blob);
 
     // The browser cannot send headers: the sign-in token comes in "t".
@@ -572,9 +569,9 @@ void addScanRoutes(Routes& routes, Server& server)
         return Reply::json(JsonText::parse(stmt.view(0)).as_object());
     });
 
-    routes.put(one + "/rooms", Access::signedIn, [&server](const Request& request) {
+    routes.put(one + "/rooms", Access::signedIn,
+                guarded(server, scanRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
-        requireScanRight(db, request);
         const JsonObject body = request.jsonBody();
         const Json* rooms = body.if_contains("rooms");
         if (!rooms || !rooms->is_array()) throw badRequest("\"rooms\" must be a list of rooms");
@@ -596,11 +593,11 @@ void addScanRoutes(Routes& routes, Server& server)
         s.scan.roomCount = plan->rooms().size();
         saveScan(db, s, now);
         return Reply::json(JsonObject{});
-    });
+    }));
 
-    routes.post(one + "/detect-rooms", Access::signedIn, [&server](const Request& request) {
+    routes.post(one + "/detect-rooms", Access::signedIn,
+                guarded(server, scanRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
-        requireScanRight(db, request);
         const JsonObject body = request.jsonBody();
         const double door = requireNumber(body, "doorWidth");
         const double area = requireNumber(body, "minRoomArea");
@@ -608,13 +605,10 @@ void addScanRoutes(Routes& routes, Server& server)
         const StoredScan s = requireScan(db, request.pathPart(1), server.clock().nowMillis());
         if (!isDone(s.scan.status)) throw HttpError(409, "This scan has no 3D model yet");
         return Reply::json(standInRooms(door, area)->toJson());
-    });
+    }));
 
-    routes.post(one + "/start", Access::signedIn, [&server](const Request& request) {
-        {
-            auto db = server.database().lock();
-            requireScanRight(db, request);
-        }
+    routes.post(one + "/start", Access::signedIn,
+                guarded(server, scanRoutesRight(), [&server](const Request& request) {
         const JsonObject body = request.jsonBody();
         const double ceiling = requireNumber(body, "ceilingHeight");
         const bool flipUp = RequestJson::requireFlag(body, "flipUp");
@@ -622,11 +616,11 @@ void addScanRoutes(Routes& routes, Server& server)
         auto db = server.database().lock();
         return Reply::json(
             BuildingScans::start(server, db, request.signedIn().userId, request.pathPart(1), ceiling, flipUp, builder).toJson());
-    });
+    }));
 
-    routes.post(one + "/cancel", Access::signedIn, [&server](const Request& request) {
+    routes.post(one + "/cancel", Access::signedIn,
+                guarded(server, scanRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
-        requireScanRight(db, request);
         const std::int64_t now = server.clock().nowMillis();
         StoredScan s = requireScan(db, request.pathPart(1), now);
         if (!isBuilding(s.scan.status)) throw HttpError(409, "No build of this scan is under way");
@@ -636,11 +630,11 @@ void addScanRoutes(Routes& routes, Server& server)
         s.scan.message = QStringLiteral("The build was stopped.");
         saveScan(db, s, now);
         return scanReply(s);
-    });
+    }));
 
-    routes.post(one + "/discard-photos", Access::signedIn, [&server](const Request& request) {
+    routes.post(one + "/discard-photos", Access::signedIn,
+                guarded(server, scanRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
-        requireScanRight(db, request);
         const std::int64_t now = server.clock().nowMillis();
         StoredScan s = requireScan(db, request.pathPart(1), now);
         if (!isDone(s.scan.status)) throw HttpError(409, "Photos are deleted only once the model is done");
@@ -649,11 +643,11 @@ void addScanRoutes(Routes& routes, Server& server)
         s.scan.rawDeleteAt.clear();
         saveScan(db, s, now);
         return scanReply(s);
-    });
+    }));
 
-    routes.post(one + "/confirm", Access::signedIn, [&server](const Request& request) {
+    routes.post(one + "/confirm", Access::signedIn,
+                guarded(server, scanRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
-        requireScanRight(db, request);
         const std::int64_t now = server.clock().nowMillis();
         StoredScan s = requireScan(db, request.pathPart(1), now);
         if (s.scan.status != ScanStatus::ready) throw HttpError(409, "Only a scan ready to check can be confirmed");
@@ -662,18 +656,15 @@ void addScanRoutes(Routes& routes, Server& server)
         if (s.scan.photoCount > 0) s.scan.rawDeleteAt = QString::fromStdString(scanIso(now + kScanRawKeepMillis));
         saveScan(db, s, now);
         return scanReply(s);
-    });
+    }));
 
     auto localBuild = [&server](const Request& request) {
         auto db = server.database().lock();
         return requireLocalBuild(server, db, request.signedIn().userId, request.pathPart(1));
     };
 
-    routes.post(one + "/local-progress", Access::signedIn, [&server, localBuild](const Request& request) {
-        {
-            auto db = server.database().lock();
-            requireScanRight(db, request);
-        }
+    routes.post(one + "/local-progress", Access::signedIn,
+                guarded(server, scanRoutesRight(), [&server, localBuild](const Request& request) {
         const JsonObject body = request.jsonBody();
         const std::string stage = RequestJson::requireText(body, "stage", 200);
         const double progress = requireNumber(body, "progress");
@@ -684,18 +675,15 @@ void addScanRoutes(Routes& routes, Server& server)
         s.scan.progress = progress;
         saveScan(db, s, server.clock().nowMillis());
         return Reply::json(JsonObject{});
-    });
+    }));
 
     routes.post(one + "/local-done", Access::signedIn, [&server](const Request& request) {
         auto db = server.database().lock();
         return Reply::json(BuildingScans::localDone(server, db, request.signedIn().userId, request.pathPart(1)).toJson());
     });
 
-    routes.post(one + "/local-failed", Access::signedIn, [&server, localBuild](const Request& request) {
-        {
-            auto db = server.database().lock();
-            requireScanRight(db, request);
-        }
+    routes.post(one + "/local-failed", Access::signedIn,
+                guarded(server, scanRoutesRight(), [&server, localBuild](const Request& request) {
         const JsonObject body = request.jsonBody();
         const std::string message = RequestJson::optionalText(body, "message", 2000).value_or("");
         StoredScan s = localBuild(request);
@@ -704,7 +692,7 @@ void addScanRoutes(Routes& routes, Server& server)
         s.scan.message = QString::fromStdString(message);
         saveScan(db, s, server.clock().nowMillis());
         return Reply::json(JsonObject{});
-    });
+    }));
 
     routes.put(
         one + R"(/work/([^/]+))", Access::signedIn,

@@ -44,7 +44,11 @@ Person routesTerminalDesk(const StoreLookup& lookup, const std::string& userId)
                         "Only the check-in desk may change check-in records");
 }
 
-Person routesTerminalDesk(const StoreLookup& lookup, const Request& request) { return routesTerminalDesk(lookup, request.signedIn().userId); }
+// The right of the check-in desk's routes, stated where they are registered.
+RouteRight routesTerminalRight()
+{
+    return {[](const Person& me) { return PersonTerminal::canWorkTerminal(me); }, "Only the check-in desk may change check-in records"};
+}
 
 LineFlight routesTerminalFlight(const StoreLookup& lookup, const std::string& id)
 {
@@ -271,26 +275,26 @@ void LineBookings::cancelFlight(Server& server, LockedDb& db, const std::string&
 
 void addTerminalRoutes(Routes& routes, Server& server)
 {
-    routes.post(R"(/api/booking/bookings/([^/]+)/terminal)", Access::signedIn, [&server](const Request& request) {
+    routes.post(R"(/api/booking/bookings/([^/]+)/terminal)", Access::signedIn,
+                guarded(server, routesTerminalRight(), [&server](const Request& request) {
         auto db = server.database().lock();
-        routesTerminalDesk(StoreLookup(db), request);
         const JsonObject body = request.jsonBody();
         LineBookings::changeAtDesk(server, db, request.signedIn().userId, request.pathPart(1), body);
         return Reply::json(JsonObject{{"ok", true}});
-    });
+    }));
 
-    routes.post(R"(/api/booking/flights/([^/]+)/walkins)", Access::signedIn, [&server](const Request& request) {
+    routes.post(R"(/api/booking/flights/([^/]+)/walkins)", Access::signedIn,
+                guarded(server, routesTerminalRight(), [&server](const Request& request) {
         auto db = server.database().lock();
-        routesTerminalDesk(StoreLookup(db), request);
         const JsonObject body = request.jsonBody();
         return Reply::json(LineBookings::addWalkIn(server, db, request.signedIn().userId, request.pathPart(1), body));
-    });
+    }));
 
-    routes.del(R"(/api/booking/walkins/([^/]+))", Access::signedIn, [&server](const Request& request) {
+    routes.del(R"(/api/booking/walkins/([^/]+))", Access::signedIn,
+                guarded(server, routesTerminalRight(), [&server](const Request& request) {
         const std::string bookingId = request.pathPart(1);
         auto db = server.database().lock();
         const StoreLookup lookup(db);
-        routesTerminalDesk(lookup, request);
         std::optional<RoutesTerminalBooking> found = routesTerminalFind(db, bookingId, {});
         if (!found) throw HttpError(404, "No such booking");
         const auto* p = found->manifest.passengers[found->index].if_object();
@@ -300,14 +304,14 @@ void addTerminalRoutes(Routes& routes, Server& server)
         BookingManifests::put(db, found->flightId, found->manifest.passengers, found->manifest.documents);
         routesTerminalPublish(server, db, found->flightId, found->manifest.passengers);
         return Reply::json(JsonObject{{"ok", true}});
-    });
+    }));
 
-    routes.get(R"(/api/booking/flights/([^/]+)/travellers)", Access::signedIn, [&server](const Request& request) {
+    routes.get(R"(/api/booking/flights/([^/]+)/travellers)", Access::signedIn,
+                guarded(server, routesTerminalRight(), [&server](const Request& request) {
         const std::string flightId = request.pathPart(1);
         const QString q = QString::fromStdString(request.query("q")).trimmed().toLower();
         auto db = server.database().lock();
         const StoreLookup lookup(db);
-        routesTerminalDesk(lookup, request);
         routesTerminalFlight(lookup, flightId);
         JsonArray travellers;
         if (q.size() >= 2) {
@@ -335,22 +339,22 @@ void addTerminalRoutes(Routes& routes, Server& server)
             }
         }
         return Reply::json(JsonObject{{"travellers", std::move(travellers)}});
-    });
+    }));
 
-    routes.post(R"(/api/booking/flights/([^/]+)/cancel)", Access::signedIn, [&server](const Request& request) {
+    routes.post(R"(/api/booking/flights/([^/]+)/cancel)", Access::signedIn,
+                guarded(server, routesTerminalRight(), [&server](const Request& request) {
         auto db = server.database().lock();
-        routesTerminalDesk(StoreLookup(db), request);
         const JsonObject body = request.jsonBody();
         const std::string reason = RequestJson::optionalText(body, "reason", 500).value_or("");
         LineBookings::cancelFlight(server, db, request.signedIn().userId, request.pathPart(1), reason);
         return Reply::json(JsonObject{{"ok", true}});
-    });
+    }));
 
-    routes.get(R"(/api/booking/flights/([^/]+)/cancel-mail)", Access::signedIn, [&server](const Request& request) {
+    routes.get(R"(/api/booking/flights/([^/]+)/cancel-mail)", Access::signedIn,
+                guarded(server, routesTerminalRight(), [&server](const Request& request) {
         const std::string flightId = request.pathPart(1);
         auto db = server.database().lock();
         const StoreLookup lookup(db);
-        routesTerminalDesk(lookup, request);
         const LineFlight flight = routesTerminalFlight(lookup, flightId);
         const BookingManifests::Manifest manifest = BookingManifests::get(db, flightId).value_or(BookingManifests::Manifest{});
         const QString when = flight.departAt() ? toLocal(*flight.departAt()).toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString();
@@ -363,13 +367,13 @@ void addTerminalRoutes(Routes& routes, Server& server)
                           {"text", toJson(text)},
                           {"recipients", static_cast<std::int64_t>(routesTerminalRecipients(lookup, manifest.passengers).size())}};
         return Reply::json(answer);
-    });
+    }));
 
-    routes.post(R"(/api/booking/flights/([^/]+)/cancel-mail)", Access::signedIn, [&server](const Request& request) {
+    routes.post(R"(/api/booking/flights/([^/]+)/cancel-mail)", Access::signedIn,
+                guarded(server, routesTerminalRight(), [&server](const Request& request) {
         const std::string flightId = request.pathPart(1);
         auto db = server.database().lock();
         const StoreLookup lookup(db);
-        routesTerminalDesk(lookup, request);
         const JsonObject body = request.jsonBody();
         const std::string subject = RequestJson::optionalText(body, "subject", 300).value_or("");
         const std::string text = RequestJson::optionalText(body, "text", 20000).value_or("");
@@ -392,7 +396,7 @@ void addTerminalRoutes(Routes& routes, Server& server)
                             FieldChanges{{QStringLiteral("cancelMailSentAt"), toJson(now)},
                                          {QStringLiteral("cancelMailCount"), Json(sent)}});
         return Reply::json(JsonObject{{"sent", sent}, {"failed", failed}});
-    });
+    }));
 }
 
 } // namespace DevServer
