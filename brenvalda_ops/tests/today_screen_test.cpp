@@ -701,6 +701,11 @@ TEST(TodayScreen, AnOpenDutyShowsItsCardsInTheirOrderWithTheRouteOfTheDayAndTheP
     for (const QString& name : order)
         if (seen.contains(name)) expected.append(name);
     EXPECT_EQ(seen, expected);
+    // The route of the day is headed by the route icon, before its title.
+    auto* routeIcon = qobject_cast<IconLabel*>(f.maybe(QStringLiteral("route-of-day-icon")));
+    ASSERT_TRUE(routeIcon);
+    EXPECT_EQ(routeIcon->iconName(), QStringLiteral("route"));
+    EXPECT_LT(routeIcon->mapTo(f.screen, QPoint(0, 0)).x(), f.maybe(QStringLiteral("route-of-day-title"))->mapTo(f.screen, QPoint(0, 0)).x());
     for (const QString& name : {QStringLiteral("route-of-day-r-1"), QStringLiteral("my-tasks"), "duty-tasks-grid-" + dutyId,
                                 QStringLiteral("duty-expiry"), QStringLiteral("duty-documents")})
         EXPECT_TRUE(seen.contains(name)) << name.toStdString();

@@ -5,10 +5,12 @@
 #include "services/repo.h"
 #include "ui/base/roster_route.h"
 #include "ui/map/map_screen.h"
+#include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/rebuild_gate.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -44,10 +46,16 @@ void RouteOfDayCard::build()
     layout_->addWidget(content_);
     auto* v = new QVBoxLayout(content_);
     v->setContentsMargins(0, 0, 0, 0);
+    auto* headingRow = new QHBoxLayout;
+    headingRow->setContentsMargins(0, 0, 0, 0);
+    auto* icon = new IconLabel(QStringLiteral("route"), 18, displayThemeOf(this).scheme.primary, content_);
+    icon->setObjectName(QStringLiteral("route-of-day-icon"));
+    headingRow->addWidget(icon);
     auto* heading = new QLabel(QStringLiteral("Route of the day: ") + route->name(), content_);
     heading->setObjectName(QStringLiteral("route-of-day-title"));
     heading->setProperty("textStyle", QStringLiteral("titleMedium"));
-    v->addWidget(heading);
+    headingRow->addWidget(heading, 1);
+    v->addLayout(headingRow);
     for (const QString& line : RosterRouteText::pointLines(*route)) {
         auto* l = new QLabel(line, content_);
         l->setObjectName(QStringLiteral("route-of-day-point"));
