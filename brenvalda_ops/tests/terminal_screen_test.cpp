@@ -161,6 +161,27 @@ TEST_F(TerminalScreenTest, TheWeekOfFlightsGroupedByDay)
     EXPECT_EQ(text(screen, QStringLiteral("terminal-later-none")), QStringLiteral("No line flights that day."));
 }
 
+// In a narrow tile the line keeps the helicopters and seats whole and cuts the status at its
+// end, on one line.
+TEST_F(TerminalScreenTest, ANarrowTilesLineCutsItsStatusAtTheEnd)
+{
+    s.signIn(QStringLiteral("u-t"), {QStringLiteral("station")}, FieldChanges{{QStringLiteral("terminalStaff"), true}});
+    s.flight(QStringLiteral("lineFlight:today"), kTerminalNow.addSecs(2 * 3600),
+             FieldChanges{{QStringLiteral("legSeats"), Json(JsonArray{3, 5})}, {QStringLiteral("terminalPax"), Json(JsonArray{})}});
+    TerminalScreen* screen = open();
+    QWidget* tile = screen->findChild<QWidget*>(QStringLiteral("terminal-lineFlight:today"));
+    ASSERT_TRUE(tile);
+    auto* lead = tile->findChild<ElidedLabel*>(QStringLiteral("tile-line"));
+    auto* status = tile->findChild<ElidedLabel*>(QStringLiteral("tile-state"));
+    ASSERT_TRUE(lead && status);
+    tile->setFixedWidth(64 + 12 + lead->sizeHint().width() + status->fontMetrics().horizontalAdvance(QStringLiteral("Chec")) + 40);
+    UiTest::pump(3);
+    EXPECT_EQ(lead->text(), lead->fullText()) << lead->text().toStdString();
+    EXPECT_EQ(status->fullText(), QStringLiteral("Checking in"));
+    EXPECT_TRUE(status->text().endsWith(QChar(0x2026))) << status->text().toStdString();
+    EXPECT_LT(status->height(), 2 * status->fontMetrics().height()) << "the status wraps";
+}
+
 TEST_F(TerminalScreenTest, ALongRouteIsCutToTheListColumn)
 {
     s.signIn(QStringLiteral("u-t"), {QStringLiteral("station")}, FieldChanges{{QStringLiteral("terminalStaff"), true}});

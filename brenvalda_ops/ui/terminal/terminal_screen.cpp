@@ -223,12 +223,16 @@ QWidget* TerminalScreen::flightTile(const LineFlight& flight, bool selected)
                                : state == TerminalDesk::CheckInState::closed  ? theme.look.ok
                                : state == TerminalDesk::CheckInState::notStarted ? theme.scheme.onSurfaceVariant
                                                                                   : theme.look.warn;
+    // One line cut at its end: the helicopters and seats keep their room, the status gives way.
     auto* line = new QHBoxLayout;
     line->setSpacing(0);
-    line->addWidget(oneLine(TerminalDesk::helicopters(repo_, flight) + QStringLiteral(" · ") + seats + QStringLiteral(" booked · "),
-                            theme.scheme.onSurfaceVariant, QStringLiteral("tile-line"), true));
-    line->addWidget(TerminalUi::text(TerminalDesk::label(state), stateColour, QStringLiteral("tile-state"), true));
-    line->addStretch(1);
+    ElidedLabel* lead = oneLine(TerminalDesk::helicopters(repo_, flight) + QStringLiteral(" · ") + seats + QStringLiteral(" booked · "),
+                                theme.scheme.onSurfaceVariant, QStringLiteral("tile-line"), true);
+    lead->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    line->addWidget(lead);
+    ElidedLabel* status = oneLine(TerminalDesk::label(state), stateColour, QStringLiteral("tile-state"), true);
+    status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    line->addWidget(status, 1);
     texts->addLayout(line);
     h->addLayout(texts, 1);
     return tile;
