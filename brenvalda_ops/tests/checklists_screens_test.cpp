@@ -21,6 +21,7 @@
 #include "ui/checklists/qrh_pages.h"
 #include "ui/checklists/qrh_pages_button.h"
 #include "ui/theme/display_theme.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
 
@@ -388,6 +389,15 @@ TEST_F(QrhOfflineTest, AQrhIsFetchedOnceShownPageByPageAndFoundAgainOffline)
     layout->addWidget(missing);
     ASSERT_TRUE(UiTest::waitUntil([&] { return !missing->failure().isEmpty(); }));
     EXPECT_EQ(missing->failure(), "The QRH is not on this device yet. Connect to the server once to keep it.");
+    // The section's title stands where the page's title would, after the back arrow, and a long
+    // one is cut with an ellipsis.
+    auto* title = missing->findChild<ElidedLabel*>(QStringLiteral("qrh-title"));
+    ASSERT_TRUE(title);
+    EXPECT_FALSE(missing->findChild<QLabel*>(QStringLiteral("page-title"))->isVisible());
+    EXPECT_LT(title->mapTo(missing, QPoint(0, 0)).x(), missing->width() / 4);
+    title->setFullText(QString(200, QChar(u'W')));
+    UiTest::pump();
+    EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << title->text().size();
     server->restart();
 }
 

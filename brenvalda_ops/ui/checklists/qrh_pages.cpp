@@ -5,6 +5,7 @@
 #include "ui/checklists/qrh_file_io.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/screen_colours.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/server_call.h"
 #include "ui/widgets/zoom_pan_controller.h"
@@ -13,6 +14,7 @@
 #include <QCoro/QCoroTimer>
 
 #include <QBuffer>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -107,7 +109,7 @@ QrhPagesScreen::QrhPagesScreen(Repo& repo, const Checklist& checklist, const Che
     auto* head = new QWidget;
     auto* headColumn = new QVBoxLayout(head);
     headColumn->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QLabel(section.title);
+    auto* title = new ElidedLabel(section.title);
     title->setObjectName(QStringLiteral("qrh-title"));
     headColumn->addWidget(title);
     if (!section.source.isEmpty()) {
@@ -116,7 +118,13 @@ QrhPagesScreen::QrhPagesScreen(Repo& repo, const Checklist& checklist, const Che
         headColumn->addWidget(source);
     }
     auto* scaffold = new PageScaffold(QString(), body_);
-    scaffold->titleBar()->layout()->addWidget(head);
+    // The section's title and source stand where the page's title would, beside the back arrow.
+    auto* bar = static_cast<QHBoxLayout*>(scaffold->titleBar()->layout());
+    QLabel* emptyTitle = scaffold->titleBar()->findChild<QLabel*>(QStringLiteral("page-title"));
+    const int at = emptyTitle ? bar->indexOf(emptyTitle) : -1;
+    if (emptyTitle) emptyTitle->hide();
+    bar->insertWidget(at >= 0 ? at : bar->count(), head, 1);
+    scaffold->setWindowTitle(section.title);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(scaffold);
