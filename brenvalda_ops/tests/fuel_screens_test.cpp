@@ -332,7 +332,9 @@ TEST(FuelScreensTest, BaseTanksAreManagedByTheOfficeAndReadByFuelStaff)
         const char* liters;
         bool yes;
         double level;
-    } overfills[] = {{"tank-delivery", "3000", false, 8000}, {"tank-delivery", "3000", true, 11000}, {"tank-reading", "12000", false, 11000},
+        bool enter = false;
+    } overfills[] = {{"tank-delivery", "3000", false, 8000}, {"tank-delivery", "3000", false, 8000, true},
+                     {"tank-delivery", "3000", true, 11000}, {"tank-reading", "12000", false, 11000},
                      {"tank-delivery", "0", false, 11000}};
     for (const auto& c : overfills) {
         SCOPED_TRACE(std::string(c.button) + " " + c.liters);
@@ -346,7 +348,9 @@ TEST(FuelScreensTest, BaseTanksAreManagedByTheOfficeAndReadByFuelStaff)
             QDialog* ask = FuelDesk::openDialog("tank-over-capacity");
             ASSERT_NE(ask, nullptr) << "no word that it does not fit";
             EXPECT_EQ(*d.tankLevel().liters, c.yes ? 8000 : c.level) << "written before she answered";
-            FuelDesk::click(ask->findChild<QPushButton*>(c.yes ? "dialog-action" : "dialog-cancel"));
+            // Enter answers with the safe default: nothing more than the tank holds.
+            if (c.enter) QTest::keyClick(ask, Qt::Key_Return);
+            else FuelDesk::click(ask->findChild<QPushButton*>(c.yes ? "dialog-action" : "dialog-cancel"));
         }
         EXPECT_EQ(*d.tankLevel().liters, c.level);
     }

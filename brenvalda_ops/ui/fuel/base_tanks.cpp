@@ -90,10 +90,15 @@ void addTankLog(QWidget* context, Repo& repo, const QString& tankId, TankLogKind
                                     if (!guard) return;
                                     auto* text = new QLabel(*over + QStringLiteral(" Save it as typed?"));
                                     text->setWordWrap(true);
-                                    openMxDialog(guard, kind == TankLogKind::delivery ? QStringLiteral("This delivery does not fit")
-                                                                                      : QStringLiteral("More than the tank holds"),
-                                                 QStringLiteral("Save anyway"), text, write)
-                                        ->setObjectName(QStringLiteral("tank-over-capacity"));
+                                    AskDialog* ask = openMxDialog(guard, kind == TankLogKind::delivery ? QStringLiteral("This delivery does not fit")
+                                                                                                       : QStringLiteral("More than the tank holds"),
+                                                                  QStringLiteral("Save anyway"), text, write);
+                                    ask->setObjectName(QStringLiteral("tank-over-capacity"));
+                                    // Enter keeps what the tank holds: saving the overfill takes the button itself.
+                                    ask->actionButton()->setAutoDefault(false);
+                                    ask->actionButton()->setDefault(false);
+                                    ask->cancelButton()->setDefault(true);
+                                    ask->cancelButton()->setFocus();
                                 });
     dialog->setObjectName(QStringLiteral("tank-log-dialog"));
     liters->setFocus();
