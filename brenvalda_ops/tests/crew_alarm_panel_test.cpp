@@ -253,6 +253,23 @@ TEST_F(CrewAlarmPanelTest, APeopleManagerStopsAnyAlarmAndACrewMemberOnlyFollowsI
     ASSERT_TRUE(spinUntil([&] { return crew->lastAlarm()->cancelled(); }));
 }
 
+// Whoever is neither on the duty nor a people manager is never refused the duty's alarms: the
+// panel does not ask for them.
+TEST_F(CrewAlarmPanelTest, APanelAsksForTheAlarmsOnlyWhoMayReadThem)
+{
+    auto otto = signedInDevice("otto");
+    AlarmTest::grantRoles(server->server(), "u-otto", {"other"}, clock.nowMillis());
+    otto->syncOnce();
+    server->gate.hold("/api/alarms", "GET");
+    // Otto's panel first: had it asked, its question would be at the server before Ben's.
+    panel(*otto, "duty-1", false);
+    panel(*ben, "duty-1", false);
+    EXPECT_TRUE(server->gate.waitHeld()) << "the crew member's panel asks";
+    UiTest::pump(5);
+    EXPECT_EQ(server->gate.held(), 1) << "asked for alarms it may not read";
+    server->gate.open();
+}
+
 TEST_F(CrewAlarmPanelTest, AnAlarmOlderThanHalfAnHourIsNoLongerLive)
 {
     auto sent = finish(AlarmApi::sendAlarm(pia->session.client(), "duty-1", "Flight: crew to the helicopter", false));

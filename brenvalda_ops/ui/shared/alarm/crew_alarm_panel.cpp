@@ -129,10 +129,10 @@ void CrewAlarmPanel::refresh()
 {
     timer_.stop();
     std::shared_ptr<ApiClient> api = client();
-    // The server answers a duty's alarms only to those the core's rule admits: nobody else asks.
+    // Whoever may not read the duty's alarms is not asked for them: the server would refuse.
     const std::optional<Person> me = repo_.signedInPerson();
     const std::optional<Duty> duty = Lookups::duty(repo_, dutyId_);
-    if (!api || (me && duty && !CrewAlarmRules::canSee(*me, *duty))) {
+    if (!api || !me || !duty || !CrewAlarmRules::canSee(*me, *duty)) {
         schedule();
         return;
     }
