@@ -5,8 +5,10 @@
 
 #include "forms/day_purge.h"
 #include "pdf/manual_doc.h"
+#include "forms/form_catalog.h"
 #include "model/lookups.h"
 #include "ui/documents/day_view.h"
+#include "ui/shared/pdf/pdf_open.h"
 #include "services/documents_api.h"
 #include "ui/documents/manual_docs.h"
 #include "ui/documents/request_form_panel.h"
@@ -140,6 +142,25 @@ TEST_F(DocumentsDevServer, ADayWithNothingToDeleteIsSaidSoAndClosingItStillAsks)
         ASSERT_TRUE(spinUntil([&] { return purged->done; }));
         EXPECT_FALSE(purged->get()) << "nothing was done";
     }
+}
+
+// A document whose file the server does not hold: the server answers, so the message says why
+// it gave no file, then shows the copy made on this device.
+TEST_F(DocumentsDevServer, AFileTheServerDoesNotHoldIsSaidSoAndTheLocalCopyShown)
+{
+    auto sara = personDevice("sara", "Sara", JsonArray{"secretary"});
+    writeDay(*sara);
+    sara->repo.patch("document", "document:atl-missing",
+                     {{"path", "HEMS/2024-05-01/atl-missing.pdf"}, {"fileName", "atl-missing.pdf"}, {"formId", toJson(formId)}});
+    UiTest::MessageLog messages;
+    auto window = UiTest::shownWindow(900, 1000);
+    auto* page = new QWidget(window.get());
+    auto opened = track(openServerPdf(page, sara->repo, &sara->session, DocumentRec(*sara->repo.get("document:atl-missing"))));
+    ASSERT_TRUE(spinUntil([&] { return opened->done; }));
+    const QStringList said = messages.texts();
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_TRUE(said.first().endsWith(" - showing the version generated on this device.")) << said.join(" | ").toStdString();
+    EXPECT_FALSE(said.first().startsWith("Server not reachable")) << "the server answered";
 }
 
 TEST_F(DocumentsDevServer, TheOfficeDeletesADayFromTheDayViewAndEveryDeviceFollows)

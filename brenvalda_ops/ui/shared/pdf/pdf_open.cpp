@@ -89,6 +89,7 @@ QCoro::Task<> openServerPdf(QWidget* page, Repo& repo, Session* session, Documen
         showMessage(page, QStringLiteral("Could not open the PDF: ") + fetched.error(), {.error = true});
         co_return;
     }
-    showMessage(page, QStringLiteral("Server not reachable - showing the version generated on this device."));
+    // A server that answered names why it gave no file (none stored, not the reader's).
+    showMessage(page, fetched.refusalOr(QStringLiteral("Server not reachable")) + QStringLiteral(" - showing the version generated on this device."));
     co_await previewLocal(page, repo, formId);
 }
