@@ -41,6 +41,11 @@ TEST(GenericMissions, EachStartMakesANewMissionOfTheDayAndAMissingKindIsRefused)
     QWidget* panel = genericMissionPanel(ctx, GenericMission::freeFlight, "2024-05-01");
     rl->addWidget(panel);
     UiTest::pump();
+    // Its title line and note are centred.
+    QWidget* titleRow = panel->findChild<QWidget*>("generic-panel-title");
+    ASSERT_TRUE(titleRow);
+    const int titleMiddle = titleRow->mapTo(panel, titleRow->childrenRect().center()).x();
+    EXPECT_NEAR(titleMiddle, panel->width() / 2, 24);
     EXPECT_TRUE(panel->findChild<QWidget*>("generic-mission-" + *first));
     EXPECT_TRUE(panel->findChild<QWidget*>("generic-mission-" + *second));
     EXPECT_EQ(panel->findChild<QPushButton*>("generic-freeFlight")->text(), "Start Free Flight Mission");
@@ -59,6 +64,19 @@ TEST(GenericMissions, EachStartMakesANewMissionOfTheDayAndAMissingKindIsRefused)
     UiTest::pump();
     EXPECT_EQ(MessageBar::of(screen)->text(), "Delete its flights first, the logbooks use them.");
     EXPECT_FALSE(f.repo.get(*first)->isDeleted());
+
+    // Someone who may not change the mission finds its bin greyed, as on the manage duties page.
+    f.person("u-otto", "Otto", "Other", JsonArray{"other"});
+    f.signIn("u-otto");
+    auto* foreign = new GenericMissionScreen(ctx, *second);
+    stack->push(foreign);
+    UiTest::pump();
+    auto* bin = foreign->findChild<QToolButton*>("generic-delete");
+    ASSERT_TRUE(bin);
+    EXPECT_FALSE(bin->isEnabled());
+    EXPECT_EQ(bin->toolTip(), "Only its crew, base and people managers and the operation centre of its region may delete this duty.");
+    stack->pop();
+    f.signIn("u-anna");
     f.repo.patch("duty", *first, {{"_deleted", true}});
     UiTest::pump();
     bool gone = false;

@@ -1,5 +1,6 @@
 #include "ui/today/generic_missions.h"
 
+#include "duty/duty_rules.h"
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/for_you/duty_tasks_card.h"
@@ -9,6 +10,7 @@
 #include "ui/today/flight_frames.h"
 #include "ui/today/paxcargo_card.h"
 #include "ui/today/training_card.h"
+#include "ui/theme/display_theme.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
@@ -21,6 +23,7 @@
 #include "util/dates.h"
 
 #include <QCoroTask>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -40,9 +43,19 @@ QString genericMissionsIcon(GenericMission kind)
     return QStringLiteral("flight");
 }
 
+const QString genericMissionsMayNotDelete =
+    QStringLiteral("Only its crew, base and people managers and the operation centre of its region may delete this duty.");
+
 QCoro::Task<> genericMissionsDelete(QPointer<QWidget> page, Repo& repo, QString dutyId, GenericMission kind)
 {
     if (!page) co_return;
+    // The server takes the deletion only from those who may change the duty.
+    const std::optional<Person> me = repo.signedInPerson();
+    const std::optional<Duty> duty = Lookups::duty(repo, dutyId);
+    if (!me || !duty || !DutyRules::canChange(*me, *duty, repo)) {
+        showMessage(page, genericMissionsMayNotDelete, {.error = true});
+        co_return;
+    }
     if (!Lookups::flightsOf(repo, dutyId).isEmpty()) {
         showMessage(page, QStringLiteral("Delete its flights first, the logbooks use them."), {.error = true});
         co_return;
@@ -94,12 +107,26 @@ void GenericMissions::open(QWidget* from, const TodayContext& ctx, const QString
 
 QWidget* genericMissionPanel(const TodayContext& ctx, GenericMission kind, const QString& isoDay)
 {
-    auto* card = new SectionCard(label(kind) + " · " + formDate(isoDay), {.icon = genericMissionsIcon(kind)});
+    // The title line and the note stand centred over the day's missions.
+    auto* card = new SectionCard(QString());
     card->setObjectName("generic-panel-" + name(kind));
+    card->header()->hide();
+    auto* titleRow = new QWidget;
+    titleRow->setObjectName(QStringLiteral("generic-panel-title"));
+    auto* titleLayout = new QHBoxLayout(titleRow);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    titleLayout->addStretch(1);
+    titleLayout->addWidget(new IconLabel(genericMissionsIcon(kind), 22, displayThemeOf(card).scheme.primary));
+    auto* title = new QLabel(label(kind) + " · " + formDate(isoDay));
+    title->setProperty("textStyle", QStringLiteral("titleMedium"));
+    titleLayout->addWidget(title);
+    titleLayout->addStretch(1);
+    card->addWidget(titleRow);
     auto* note = TodayParts::text("Not tied to a base: a rental, a flight that starts somewhere else, a " + label(kind).toLower() +
                                       ". Nothing is filled in for you; choose the helicopter, the crew and the flights.",
                                   true);
     note->setWordWrap(true);
+    note->setAlignment(Qt::AlignHCenter);
     card->addWidget(note);
     for (const Duty& duty : GenericMissionLookups::genericMissions(*ctx.repo, {.isoDate = isoDay, .type = kind})) {
         const QString id = duty.id();
@@ -158,8 +185,12 @@ QWidget* GenericMissionScreen::build()
     auto* page = new PageScaffold(label(*kind) + " · " + formDate(duty->date()), body);
     auto* remove = new QToolButton;
     remove->setObjectName(QStringLiteral("generic-delete"));
-    remove->setToolTip(QStringLiteral("Delete this mission"));
     remove->setIcon(materialIcon(QStringLiteral("delete")));
+    // Offered as the manage duties page offers it: only to whom the server's rule lets change it.
+    const std::optional<Person> viewer = ctx_.repo->signedInPerson();
+    const bool mayChange = viewer && DutyRules::canChange(*viewer, *duty, *ctx_.repo);
+    remove->setEnabled(mayChange);
+    remove->setToolTip(mayChange ? QStringLiteral("Delete this mission") : genericMissionsMayNotDelete);
     QPointer<QWidget> self(this);
     Repo& repo = *ctx_.repo;
     const QString id = dutyId_;
