@@ -191,6 +191,19 @@ TEST(CargoCard, APieceIsDraggedOntoASeatAndBackOntoTheRearBay)
     EXPECT_FALSE(back.place);
     EXPECT_EQ(back.hold, CargoHold::rear);
     EXPECT_EQ(back.at, QStringLiteral("2024-05-01T08:00:00.000Z")) << "a move keeps the creation time";
+    // The cabin view names the bays by their holds and draws the pieces of each hold in it.
+    cargoPiece(f, QStringLiteral("cargo.b"), 5, "front");
+    const struct {
+        const char* place;
+        const char* label;
+        std::optional<QString> detail;
+    } looks[] = {{"bay.rear", "Rear hold", QStringLiteral("Bag")}, {"bay.front", "Front hold", QStringLiteral("Bag")}, {"s1", "s1", std::nullopt}};
+    for (const auto& l : looks) {
+        const TopViewPlace look = CargoCard::placeLook(cargoDutyOf(f), QString::fromLatin1(l.place));
+        EXPECT_EQ(look.label, QString::fromLatin1(l.label)) << l.place;
+        EXPECT_EQ(look.detail, l.detail) << l.place;
+        EXPECT_EQ(look.filled, l.detail.has_value()) << l.place;
+    }
     CargoCard::drop(f.repo, QStringLiteral("d-1"), QStringLiteral("cargo.gone"), QStringLiteral("s1"));
     EXPECT_FALSE(f.repo.get(QStringLiteral("d-1"))->has("cargo.gone")) << "a removed piece is not brought back by a drop";
 }

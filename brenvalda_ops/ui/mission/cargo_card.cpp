@@ -183,6 +183,21 @@ void CargoCard::drop(Repo& repo, const QString& dutyId, const QString& cargoKey,
     }
 }
 
+TopViewPlace CargoCard::placeLook(const Duty& duty, const QString& place)
+{
+    const bool bay = HelicopterTopView::isBay(place);
+    const CargoHold hold = place == u"bay.rear" ? CargoHold::rear : CargoHold::front;
+    TopViewPlace look{.label = bay ? label(hold) : place};
+    QStringList on;
+    for (const CargoLine& p : DutyCargo::cargoItems(duty))
+        if (bay ? !p.place && p.hold == hold : p.place == place) on.append(p.desc.isEmpty() ? QStringLiteral("Cargo") : p.desc);
+    if (!on.isEmpty()) {
+        look.detail = on.join(QStringLiteral(", "));
+        look.filled = true;
+    }
+    return look;
+}
+
 std::optional<MbDefinition> CargoCard::cabinDefinition(const Repo& repo, const QString& dutyId)
 {
     const QList<Leg> legs = Lookups::legsOfDuty(repo, dutyId);
@@ -237,18 +252,9 @@ void CargoCard::rebuild()
         auto* box = width() >= 640 ? static_cast<QBoxLayout*>(new QHBoxLayout(cabin)) : new QVBoxLayout(cabin);
         const QString dutyId = dutyId_;
         Repo& repo = repo_;
-        auto* top = new HelicopterTopView(*definition, {.place = [&repo, dutyId, definition](const QString& place) {
-                                                            TopViewPlace look{.label = place};
+        auto* top = new HelicopterTopView(*definition, {.place = [&repo, dutyId](const QString& place) {
                                                             const std::optional<Duty> d = Lookups::duty(repo, dutyId);
-                                                            if (!d) return look;
-                                                            QStringList on;
-                                                            for (const CargoLine& p : DutyCargo::cargoItems(*d))
-                                                                if (p.place == place) on.append(p.desc.isEmpty() ? QStringLiteral("Cargo") : p.desc);
-                                                            if (!on.isEmpty()) {
-                                                                look.detail = on.join(QStringLiteral(", "));
-                                                                look.filled = true;
-                                                            }
-                                                            return look;
+                                                            return d ? CargoCard::placeLook(*d, place) : TopViewPlace{.label = place};
                                                         },
                                                         .onCargoDrop = [&repo, dutyId](const QString& key, const QString& place) {
                                                             CargoCard::drop(repo, dutyId, key, place);

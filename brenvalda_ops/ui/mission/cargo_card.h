@@ -6,6 +6,8 @@
 
 #include "flight/cargo_items.h"
 #include "mb/mb_definition.h"
+#include "model/duty.h"
+#include "ui/shared/fleet/helicopter_top_view.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -38,6 +40,9 @@ public:
     static QCoro::Task<> add(QWidget* context, Repo& repo, QString dutyId);
     // Records where a piece was dropped: "bay.front", "bay.rear" or a seat's station id.
     static void drop(Repo& repo, const QString& dutyId, const QString& cargoKey, const QString& target);
+    // How the cabin view shows a place of the duty: a bay named by its hold with the pieces in
+    // that hold, a seat with the pieces put on it.
+    static TopViewPlace placeLook(const Duty& duty, const QString& place);
     // The leg in progress's mass-and-balance definition, none without a leg or a loadsheet.
     static std::optional<MbDefinition> cabinDefinition(const Repo& repo, const QString& dutyId);
 
