@@ -40,6 +40,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/shared/fleet/config_symbols.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/shared/fleet/heli_model_view.h"
 #include "ui/shared/fleet/helicopter_top_view.h"
 #include "ui/widgets/auto_mark.h"
@@ -60,6 +61,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -349,7 +351,32 @@ TEST(FleetConfigs, ANewTypeCopiesTheFirstTypesConfigurationsAndAddCopiesTheShown
     EXPECT_EQ(now[1].mb, copied.first().mb);
     EXPECT_TRUE(now[1].estimate);
     EXPECT_EQ(Lookups::heliType(f.repo, id)->preferredConfigId(), QStringLiteral("c-hems")) << "the copy does not become the preferred one";
-    EXPECT_TRUE(f.find<QPushButton>(QStringLiteral("config-picker"))->text().contains(QStringLiteral("HEMS + hoist"))) << "the copy is shown";
+    auto* picker = f.find<QPushButton>(QStringLiteral("config-picker"));
+    EXPECT_EQ(picker->findChild<ElidedLabel*>(QStringLiteral("config-picker-name"))->fullText(), QStringLiteral("HEMS + hoist")) << "the copy is shown";
+    // The equipment's symbols stand as icons before the name, the count and a drop-down arrow after it.
+    auto* symbols = picker->findChild<ConfigSymbols*>();
+    ASSERT_TRUE(symbols);
+    EXPECT_FALSE(symbols->symbols().isEmpty());
+    EXPECT_FALSE(symbols->findChildren<IconLabel*>().isEmpty());
+    EXPECT_LT(symbols->x(), picker->findChild<QWidget*>(QStringLiteral("config-picker-name"))->x());
+    EXPECT_EQ(picker->findChild<QLabel*>(QStringLiteral("config-picker-count"))->text(), QStringLiteral("2"));
+    bool arrow = false;
+    for (IconLabel* icon : picker->findChildren<IconLabel*>()) arrow |= icon->iconName() == u"arrow_drop_down";
+    EXPECT_TRUE(arrow);
+
+    // The picker's lines carry the symbols too, in a list no higher than 60 % of the window.
+    f.click(picker);
+    QDialog* choose = f.dialog(QStringLiteral("config-picker-dialog"));
+    ASSERT_TRUE(choose);
+    auto* hoist = choose->findChild<QPushButton*>(QStringLiteral("config-option-") + now[1].id);
+    ASSERT_TRUE(hoist);
+    EXPECT_TRUE(hoist->isChecked()) << "the shown one is marked";
+    ASSERT_TRUE(hoist->findChild<ConfigSymbols*>());
+    EXPECT_FALSE(hoist->findChild<ConfigSymbols*>()->symbols().isEmpty());
+    EXPECT_LE(choose->findChild<QScrollArea*>(QStringLiteral("config-picker-list"))->maximumHeight(), int(picker->window()->height() * 0.6));
+    f.click(choose->findChild<QPushButton*>(QStringLiteral("config-option-c-hems")));
+    EXPECT_EQ(f.find<QPushButton>(QStringLiteral("config-picker"))->findChild<ElidedLabel*>(QStringLiteral("config-picker-name"))->fullText(),
+              QStringLiteral("HEMS + HOIST"));
 }
 
 TEST(FleetCabin, RowsAndStationsAreProposedFromWhatTheCabinHolds)

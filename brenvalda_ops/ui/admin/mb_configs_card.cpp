@@ -7,6 +7,7 @@
 #include "ui/shared/fleet/config_symbols.h"
 #include "ui/theme/hud.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/section_card.h"
 
@@ -63,6 +64,26 @@ QCoro::Task<> mbConfigsRemove(QPointer<QWidget> context, MbConfigsRef ref, HeliC
 
 QString mbConfigsName(const HeliConfig& c) { return c.name.isEmpty() ? QStringLiteral("Unnamed") : c.name; }
 
+// A button's face laid out of its own parts (star, symbols, name...), which pass their clicks on.
+QHBoxLayout* mbConfigsFace(QPushButton* button)
+{
+    auto* face = new QHBoxLayout(button);
+    face->setContentsMargins(10, 4, 10, 4);
+    face->setSpacing(8);
+    return face;
+}
+
+QWidget* mbConfigsPart(QWidget* part)
+{
+    part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return part;
+}
+
+IconLabel* mbConfigsStar(bool preferred, int size)
+{
+    return new IconLabel(preferred ? QStringLiteral("star") : QStringLiteral("star_outline"), size, preferred ? Hud::amber() : QColor());
+}
+
 void mbConfigsPick(QWidget* context, const ConfigTarget& target, const std::optional<HeliConfig>& shown, MbConfigsRef ref)
 {
     auto* dialog = new QDialog(context->window());
@@ -74,23 +95,42 @@ void mbConfigsPick(QWidget* context, const ConfigTarget& target, const std::opti
     auto* title = new QLabel(QStringLiteral("Choose the configuration"));
     title->setProperty("textStyle", QStringLiteral("titleLarge"));
     layout->addWidget(title);
+    // The list scrolls beyond 60 % of the window's height.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("config-picker-list"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMaximumHeight(int(context->window()->height() * 0.6));
+    auto* list = new QWidget;
+    auto* lines = new QVBoxLayout(list);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    scroll->setWidget(list);
+    layout->addWidget(scroll);
     for (const HeliConfig& c : target.configurations) {
         const bool preferred = target.preferredId == c.id;
-        auto* line = new QPushButton(materialIcon(preferred ? QStringLiteral("star") : QStringLiteral("star_outline"),
-                                                  preferred ? Hud::amber() : QColor()),
-                                     mbConfigsName(c));
+        auto* line = new QPushButton;
         line->setObjectName(QStringLiteral("config-option-") + c.id);
+        line->setAccessibleName(mbConfigsName(c));
         line->setCheckable(true);
         line->setChecked(shown && shown->id == c.id);
         line->setFlat(true);
+        line->setMinimumHeight(40);
+        QHBoxLayout* face = mbConfigsFace(line);
+        face->addWidget(mbConfigsPart(mbConfigsStar(preferred, 18)));
+        face->addWidget(mbConfigsPart(new ConfigSymbols(c.name, {.size = 15})));
+        auto* name = new QLabel(mbConfigsName(c));
+        name->setObjectName(QStringLiteral("config-option-name"));
+        face->addWidget(mbConfigsPart(name), 1);
         const QString id = c.id;
         QObject::connect(line, &QPushButton::clicked, dialog, [dialog, ref, id] {
             ref.state->chosenId = id;
             dialog->accept();
             if (ref.state->refresh) ref.state->refresh();
         });
-        layout->addWidget(line);
+        lines->addWidget(line);
     }
+    lines->addStretch(1);
     dialog->open();
 }
 
@@ -131,19 +171,23 @@ MbConfigsCard::MbConfigsCard(Repo& repo, ConfigTarget target, std::shared_ptr<Mb
     auto* rl = new QHBoxLayout(row);
     rl->setContentsMargins(0, 0, 0, 0);
     const bool preferred = current && target.preferredId == current->id;
-    QString pickerText = current ? mbConfigsName(*current) : QStringLiteral("No configuration");
-    if (current) {
-        QStringList symbols;
-        for (const auto& [icon, group] : configSymbols(current->name)) symbols << group;
-        if (!symbols.isEmpty()) pickerText += QStringLiteral("   ") + symbols.join(QStringLiteral(" · "));
-    }
-    pickerText += QStringLiteral("   (%1)").arg(target.configurations.size());
-    auto* picker = new QPushButton(materialIcon(preferred ? QStringLiteral("star") : QStringLiteral("star_outline"),
-                                                preferred ? Hud::amber() : QColor()),
-                                   pickerText);
+    // The star, the symbols before the name, the count and the drop-down arrow.
+    const QString pickerName = current ? mbConfigsName(*current) : QStringLiteral("No configuration");
+    auto* picker = new QPushButton;
     picker->setObjectName(QStringLiteral("config-picker"));
+    picker->setAccessibleName(pickerName);
     picker->setMinimumHeight(48);
-    picker->setStyleSheet(QStringLiteral("text-align: left; padding-left: 10px;"));
+    QHBoxLayout* face = mbConfigsFace(picker);
+    face->addWidget(mbConfigsPart(mbConfigsStar(preferred, 18)));
+    if (current) face->addWidget(mbConfigsPart(new ConfigSymbols(current->name, {.size = 15})));
+    auto* name = new ElidedLabel(pickerName);
+    name->setObjectName(QStringLiteral("config-picker-name"));
+    face->addWidget(mbConfigsPart(name), 1);
+    auto* count = new QLabel(QString::number(target.configurations.size()));
+    count->setObjectName(QStringLiteral("config-picker-count"));
+    count->setProperty("textStyle", QStringLiteral("bodySmall"));
+    face->addWidget(mbConfigsPart(count));
+    face->addWidget(mbConfigsPart(new IconLabel(QStringLiteral("arrow_drop_down"), 24)));
     picker->setEnabled(!target.configurations.isEmpty());
     connect(picker, &QPushButton::clicked, this, [this, target, current, ref] { mbConfigsPick(this, target, current, ref); });
     auto* add = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add"));
