@@ -315,6 +315,9 @@ TEST_F(LineWebsiteTest, ColumnsFollowTheWidth)
             EXPECT_EQ(photos.left(), route.left());
             EXPECT_LT(texts.top(), contacts.top());
             EXPECT_LT(photos.top(), route.top());
+            // Each column stacks its own boxes: neither waits for the other's height.
+            EXPECT_LT(contacts.top() - texts.bottom(), 40);
+            EXPECT_LT(route.top() - photos.bottom(), 40);
         }
     }
 }

@@ -339,22 +339,38 @@ void WebsiteScreen::placeBoxes()
     const int want = width() >= 900 ? 2 : 1;
     if (want == columns_) return;
     columns_ = want;
-    for (QWidget* b : boxes_) grid_->removeWidget(b);
+    for (QWidget* b : boxes_) {
+        grid_->removeWidget(b);
+        if (left_) left_->removeWidget(b);
+        if (right_) right_->removeWidget(b);
+    }
+    for (QVBoxLayout** column : {&left_, &right_})
+        if (*column) {
+            grid_->removeItem(*column);
+            delete *column;
+            *column = nullptr;
+        }
     for (int r = 0; r < grid_->rowCount(); ++r) grid_->setRowStretch(r, 0);
     QWidget* texts = boxes_[0];
     QWidget* contacts = boxes_[1];
     QWidget* photos = boxes_[2];
     QWidget* route = boxes_[3];
     if (want == 2) {
-        grid_->addWidget(texts, 0, 0);
-        grid_->addWidget(contacts, 1, 0);
-        grid_->addWidget(photos, 0, 1);
-        grid_->addWidget(route, 1, 1);
-        grid_->setRowStretch(2, 1);
+        const auto column = [this](QWidget* top, QWidget* below) {
+            auto* stack = new QVBoxLayout;
+            stack->setSpacing(grid_->verticalSpacing());
+            stack->addWidget(top);
+            stack->addWidget(below);
+            stack->addStretch(1);
+            return stack;
+        };
+        left_ = column(texts, contacts);
+        right_ = column(photos, route);
+        grid_->addLayout(left_, 0, 0);
+        grid_->addLayout(right_, 0, 1);
+        grid_->setRowStretch(0, 1);
         grid_->setColumnStretch(0, 1);
         grid_->setColumnStretch(1, 1);
-        grid_->setAlignment(texts, Qt::AlignTop);
-        grid_->setAlignment(photos, Qt::AlignTop);
     } else {
         grid_->addWidget(texts, 0, 0, 1, 2);
         grid_->addWidget(photos, 1, 0, 1, 2);

@@ -78,6 +78,9 @@ private:
     QWidget* content_ = nullptr;
     QWidget* hint_ = nullptr;
     QGridLayout* grid_ = nullptr;
+    // The two columns of a wide window, each stacking its boxes at its own height.
+    QVBoxLayout* left_ = nullptr;
+    QVBoxLayout* right_ = nullptr;
     QList<QWidget*> boxes_;
     int columns_ = 0;
 
