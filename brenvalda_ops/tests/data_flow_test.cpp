@@ -405,7 +405,7 @@ TEST(FlowStory, StagesPointAtNodesOfTheGraphAndTheColumnsFollowTheWindow)
             for (const QString& id : item.ids) EXPECT_NE(g.byId(id), nullptr) << id.toStdString();
             if (item.coming) coming.append(item.title);
         }
-    EXPECT_EQ(coming, (QStringList{"3D map", "MEL tab"}));
+    EXPECT_EQ(coming, (QStringList{"3D map"})) << "the MEL tab is there";
     ASSERT_EQ(storyLoops().size(), 3);
     for (const StoryLoop& l : storyLoops())
         for (const QString& id : l.ids) EXPECT_NE(g.byId(id), nullptr) << id.toStdString();

@@ -401,7 +401,7 @@ const QList<StoryStage>& storyStages()
               {"Totals", "functions", "Totals per column for the pilot; the company sees all logbooks.", {"tab:logbook"}}}},
             {"ATL & FORMS", "The aircraft and the school", "description", {FlowHue::role, &ScreenColours::flowPink},
              {{"ATL for every activity", "menu_book", "Flights and the first fuel are filled from the recorded legs. The daily check of the Maintenance tab shows on it.", {"out:ATL", "tab:maintenance", "rec:dailyCheck"}},
-              {"MEL tab", "build", "Technicians record defects against the MEL; open defects show on the aircraft's ATL.", {"tab:maintenance"}, true},
+              {"MEL tab", "build", "Technicians record defects against the MEL; open defects show on the aircraft's ATL.", {"tab:maintenance"}},
               {"Authority form (ATO)", "school", "The ATO form is filled automatically from the logbook by the Authority tab template, so nobody types a flight twice.", {"tab:logbook", "tab:authority"}},
               {"Other documents", "checklist", "Passenger briefing, daily checklist, start/end of duty, OFP, loadsheet, meteo: ticks, notes and signatures per document.", {"rec:form", "out:Operational Flight Plan", "out:Loadsheet"}}}},
             {"PDFs & OUTPUT", "The paper that leaves the app", "picture_as_pdf", {FlowHue::role, &ScreenColours::flowOrange},
