@@ -36,6 +36,8 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <QMenu>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -561,6 +563,23 @@ TEST_F(LogbookScreens, ApuTimeCountsEachRecordedFlightOnce)
     EXPECT_EQ(LogbookTexts::apuMinutes({a, b, c, hidden}, *repo), 12) << "08:00 to 08:12, seconds dropped";
     EXPECT_EQ(LogbookTexts::apuMinutes({b}, *repo), 12);
     EXPECT_EQ(LogbookTexts::apuMinutes({hidden}, *repo), 0);
+}
+
+// The "+" stands at the window's right edge: its menu opens leftwards, every entry inside the window.
+TEST_F(LogbookScreens, TheAddMenuOpensInsideTheWindow)
+{
+    auto* own = show(new LogbookScreen(*repo, "u-pia", "Pia Rossi", true, {.now = [] { return kLogbookNow; }}));
+    auto* add = own->findChild<QToolButton*>("logbook-add");
+    ASSERT_TRUE(add);
+    QTest::mouseClick(add, Qt::LeftButton);
+    settle();
+    auto* menu = own->findChild<QMenu*>("logbook-add-menu");
+    ASSERT_TRUE(menu && menu->isVisible());
+    const QRect inWindow(window->mapToGlobal(QPoint(0, 0)), window->size());
+    EXPECT_LE(menu->geometry().right(), inWindow.right()) << "the menu runs past the window's right edge";
+    EXPECT_GE(menu->geometry().left(), inWindow.left());
+    EXPECT_EQ(menu->actions().size(), 4);
+    menu->close();
 }
 
 TEST_F(LogbookScreens, EveryoneIsListedForThoseWhoSeeAllLogbooks)

@@ -170,8 +170,8 @@ LogbookScreen::LogbookScreen(Repo& repo, QString userId, QString name, bool isTa
         add->setObjectName(QStringLiteral("logbook-add"));
         add->setToolTip(QStringLiteral("Add to the logbook"));
         add->setIcon(materialIcon(QStringLiteral("add")));
-        add->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(add);
+        menu->setObjectName(QStringLiteral("logbook-add-menu"));
         menu->addAction(materialIcon(QStringLiteral("flight_takeoff")), QStringLiteral("Flight"), this, [this] {
             pushPage(this, new LogEntryEditor(repo_, userId_, {.today = now().date()}));
         });
@@ -182,7 +182,13 @@ LogbookScreen::LogbookScreen(Repo& repo, QString userId, QString name, bool isTa
                         [this] { pushPage(this, new LogOpeningEditor(repo_, userId_, now().date())); });
         menu->addAction(materialIcon(QStringLiteral("upload")), QStringLiteral("Import a logbook (CSV)"), this,
                         [this] { pushPage(this, new LogImportScreen(repo_, userId_)); });
-        add->setMenu(menu);
+        // Opened under the button with its right edge at the button's, so that at the window's
+        // right edge the entries stay inside it.
+        connect(add, &QToolButton::clicked, menu, [add, menu] {
+            const QPoint below = add->mapToGlobal(QPoint(add->width(), add->height()));
+            const int left = add->window()->mapToGlobal(QPoint(0, 0)).x();
+            menu->popup(QPoint(std::max(left, below.x() - menu->sizeHint().width()), below.y()));
+        });
         scaffold_->addAction(add);
     }
     auto* exportButton = new QToolButton;
