@@ -286,7 +286,8 @@ TEST(MissionLinked, ChoosingADutyByHand)
     f.stackWith(screen);
     QWidget* dutyLine = objectiveNamed(screen, "mission-duty");
     ASSERT_NE(dutyLine, nullptr);
-    EXPECT_EQ(objectiveText(dutyLine, "mission-duty-title"), "HEMS · " + Lookups::duty(f.repo, QStringLiteral("d-1"))->label());
+    EXPECT_EQ(objectiveText(dutyLine, "mission-duty-title"),
+              Lookups::activity(f.repo, QStringLiteral("a-1"))->displayName() + " · " + Lookups::duty(f.repo, QStringLiteral("d-1"))->label());
     EXPECT_NE(dutyLine->findChild<AutoMark*>(), nullptr) << "found automatically";
 
     objectiveClick(screen, "mission-duty-change");
@@ -297,6 +298,26 @@ TEST(MissionLinked, ChoosingADutyByHand)
     EXPECT_NE(objectiveNamed(content, "link-duty-d-y"), nullptr) << "yesterday's open duty at any hour";
     EXPECT_EQ(objectiveNamed(content, "link-duty-d-old"), nullptr) << "never the day before yesterday";
     EXPECT_EQ(objectiveNamed(content, "link-duty-d-done"), nullptr) << "never a finished duty";
+    // Another base's duty of an activity of the same name reads apart.
+    {
+        f.repo.patch("base", "b-lake", {{"name", "Lakeside"}});
+        f.repo.patch("activity", "a-lake", {{"name", "HEMS"}, {"baseId", "b-lake"}, {"active", true}});
+        f.repo.patch("duty", "d-lake", {{"activityId", "a-lake"}, {"date", "2024-05-01"}, {"shift", "day"}});
+        sheet->dismiss();
+        UiTest::pump();
+        objectiveClick(screen, "mission-duty-change");
+        sheet = nullptr;
+        for (BottomSheet* open : f.window->findChildren<BottomSheet*>())
+            if (open->isVisible()) sheet = open;
+        ASSERT_NE(sheet, nullptr);
+        content = sheet->content();
+        QWidget* lake = objectiveNamed(content, "link-duty-d-lake");
+        QWidget* own = objectiveNamed(content, "link-duty-d-1");
+        ASSERT_TRUE(lake && own);
+        const QString lakeText = qobject_cast<QPushButton*>(lake)->text();
+        EXPECT_NE(lakeText, qobject_cast<QPushButton*>(own)->text());
+        EXPECT_TRUE(lakeText.startsWith("HEMS Lakeside · ")) << lakeText.toStdString();
+    }
     objectiveClick(content, "link-duty-d-y");
     EXPECT_EQ(prefs.linkedDuty(), "d-y");
     dutyLine = objectiveNamed(screen, "mission-duty");

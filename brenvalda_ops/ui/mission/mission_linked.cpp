@@ -102,7 +102,8 @@ QString dutyText(const Repo& repo, const std::optional<Duty>& duty)
 {
     if (!duty) return QStringLiteral("No open duty");
     const std::optional<Activity> activity = Lookups::activity(repo, duty->activityId());
-    return (activity ? activity->name() : QStringLiteral("Duty")) + QStringLiteral(" · ") + duty->label();
+    // With its base: two bases' "HEMS" day duties would read alike.
+    return (activity ? activity->displayName() : QStringLiteral("Duty")) + QStringLiteral(" · ") + duty->label();
 }
 
 QCoro::Task<std::optional<QString>> pickDuty(QWidget* context, Repo& repo, std::optional<QString> current, QDateTime now)
