@@ -9,6 +9,8 @@
 //  - the whole synchronisation, window open, should take at most twice a bare client's HTTP
 //    rounds of the same answers (bare_client.h) plus a bare write of the records it received
 //    into a store file of the program's form (one transaction a round, nothing else done).
+// A synchronisation ends when what the screens deferred after it (rebuilds after a timer, their
+// repaints) is done too. The figures come with the load of the machine they were taken at.
 // Each synchronisation runs in a fresh process against the server of this one; the ratios are
 // those of the medians, beside the median of each pair's ratio. "--first-sync-child
 // none|window|board LINK TYPES" is one such run.
@@ -24,6 +26,7 @@
 #include "services/store/sqlite.h"
 #include "services/store/store_file.h"
 #include "services/sync_service.h"
+#include "settled.h"
 #include "ui/alarm/alarm_overlay.h"
 #include "ui/alarm/alarm_setup.h"
 #include "ui/base/roster_overview.h"
@@ -142,12 +145,15 @@ double windowBenchSync(const QString& link, const QStringList& types, bool windo
     const bool underWay = app->sync().isRunning();
     const auto started = underWay && runStarted ? *runStarted : std::chrono::steady_clock::now();
     QCoro::waitFor(underWay ? app->sync().runUnderWay() : app->sync().syncNow());
-    // The screens' last rebuilds are part of the synchronisation the person waits for: the last
-    // notice is delivered in one pass of the event loop, the rebuilds it asks for in the next.
-    // As in the program, they do not wait for the store's writer to finish the last round.
-    for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+    // The screens' last rebuilds are part of the synchronisation the person waits for, those
+    // deferred by a timer too: it ends when the last of them and its repaint are done, once the
+    // program has had nothing more to do for two seconds (longer than any wait it sets for a
+    // rebuild; the gathered notices of a synchronisation come at most a second apart). As in the
+    // program, they do not wait for the store's writer to finish the last round.
+    const std::optional<BenchSettle::Clock::time_point> settled = BenchSettle::runUntilSettled(2000, 120000);
+    if (!settled) problem = "the window never had nothing more to do after the synchronisation";
+    const double seconds = std::chrono::duration<double>(settled.value_or(std::chrono::steady_clock::now()) - started).count();
     app->repo().flush();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     if (app->sync().state() != SyncState::idle) problem = app->sync().label().toStdString();
     if (app->repo().ofType(QStringLiteral("roster")).isEmpty() || app->repo().ofType(QStringLiteral("leg")).isEmpty())
@@ -311,6 +317,7 @@ void BM_FirstSyncWithTheWindowOpen(benchmark::State& state)
     state.counters["no_window/bare"] = BenchSupport::median(closed) / bare;
     state.counters["bare_limit"] = kBareLimit;
     state.counters["notices"] = notices;
+    BenchSupport::reportLoad(state);
 }
 BENCHMARK(BM_FirstSyncWithTheWindowOpen)
     ->ArgNames({"rosterBoard", "creator"})

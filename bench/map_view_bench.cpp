@@ -48,13 +48,14 @@ QByteArray benchTilePng(int shade)
     return png;
 }
 
+// The lines' shape moves north by `shift` degrees of latitude.
 QList<MapLayer> benchLayers(MapMarkers::Pictures& pictures, std::vector<std::unique_ptr<SyncRecord>>& records,
-                            std::vector<std::unique_ptr<Craft>>& crafts, QColor lineColour)
+                            std::vector<std::unique_ptr<Craft>>& crafts, QColor lineColour, double shift = 0)
 {
     MapLayer lines, markers;
     for (int i = 0; i < 50; ++i) {
         MapPolyline line{.colour = lineColour, .width = 1.4 + i % 3};
-        for (int k = 0; k < 20; ++k) line.points.append({40.4 + i * 0.03 + std::sin(k * 0.7) * 0.05, 13.6 + k * 0.08});
+        for (int k = 0; k < 20; ++k) line.points.append({40.4 + shift + i * 0.03 + std::sin(k * 0.7) * 0.05, 13.6 + k * 0.08});
         if (i % 2) line.dashes = {6, 6}, line.fitDashes = true;
         lines.lines.append(line);
     }
@@ -106,7 +107,10 @@ struct BenchMap {
         view->setUpdatesEnabled(false);
     }
 
-    void addLayers(QColor lineColour = QColor(59, 224, 122, 160)) { view->setLayers(benchLayers(pictures, records, crafts, lineColour)); }
+    void addLayers(QColor lineColour = QColor(59, 224, 122, 160), double shift = 0)
+    {
+        view->setLayers(benchLayers(pictures, records, crafts, lineColour, shift));
+    }
 
     // Every tile of the view and its margin, as if fetched before.
     void keepTilesInMemory()
@@ -215,17 +219,40 @@ void BM_RepaintAfterLayersChange(benchmark::State& state)
 }
 BENCHMARK(BM_RepaintAfterLayersChange)->Unit(benchmark::kMillisecond);
 
-// The lines themselves changed: their picture is drawn anew in the frame.
+// The lines themselves changed, their course moved north by some 500 m and back: their
+// picture is drawn anew in the frame. The last frame must be the one a fresh view draws of the
+// lines where they are then, and differ from that of the lines where they were before.
 void BM_RepaintAfterLinesChanged(benchmark::State& state)
 {
     BenchMap map(benchNoFetch());
     map.warm();
+    const double shifts[2] = {0.0, 0.005};
     int n = 0;
+    QElapsedTimer clock;
+    clock.start();
     for (auto _ : state) {
-        map.addLayers(QColor(59, 224, 122, 150 + (++n % 2) * 10));
+        map.addLayers(QColor(59, 224, 122, 160), shifts[++n % 2]);
         map.paint();
     }
+    reportAgainstLimit(state, clock, 8);
     map.check(state);
+    const QImage last = map.frame;
+    map.addLayers(QColor(59, 224, 122, 160), shifts[(n + 1) % 2]);
+    map.paint();
+    const QImage before = map.frame;
+    BenchMap fresh(benchNoFetch());
+    fresh.keepTilesInMemory();
+    fresh.addLayers(QColor(59, 224, 122, 160), shifts[n % 2]);
+    fresh.paint();
+    qsizetype apartFromFresh = 0, moved = 0;
+    for (int y = 0; y < last.height(); ++y)
+        for (int x = 0; x < last.width(); ++x) {
+            apartFromFresh += last.pixel(x, y) != fresh.frame.pixel(x, y);
+            moved += last.pixel(x, y) != before.pixel(x, y);
+        }
+    if (apartFromFresh > 0) state.SkipWithError("the frame after the change is not that of the lines where they are");
+    else if (moved == 0) state.SkipWithError("the lines did not move in the frame");
+    state.counters["pixels_moved"] = double(moved);
 }
 BENCHMARK(BM_RepaintAfterLinesChanged)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,9 @@
 //  - Cold load of 100 000 records of 40 fields in a fresh process (so that no memory of an
 //    earlier load is reused), beside a bare SQLite read of the same rows in a fresh process;
 //    the median ratio shows what decoding and indexing cost on top of reading the file.
+//  - The load after the program was killed (no close) once its store had been quiet for a
+//    moment after a synchronisation changed it: the store keeps its records copy on a schedule,
+//    so the load reads the copy as after a clean close; held against the bare read (limit 1.5).
 //  - 10 000 single-field patches: the time until the listeners ran, and until the changes
 //    are on disk.
 //  - One fix appended to a recorded flight, as the flight recorder does once a second: its
@@ -17,7 +20,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -93,9 +98,30 @@ int runChild(const char* what, const QString& path)
         Repo repo(RepoOptions{.path = path, .wall = {}, .blobCacheBytes = BlobCache::kDefaultMaxBytes});
         seen = static_cast<std::size_t>(repo.ofType(QStringLiteral("duty")).size());
         // Closing is not part of the load.
-        std::printf("%lld %zu\n", static_cast<long long>(timer.nsecsElapsed() / 1000), seen);
+        std::printf("%lld %zu %d\n", static_cast<long long>(timer.nsecsElapsed() / 1000), seen, int(repo.loadedFromCopy()));
         std::fflush(stdout);
         return 0;
+    }
+    if (std::strcmp(what, "run-and-kill") == 0) {
+        // A synchronisation's change to the table, then quiet until the store's writer has kept
+        // its copy again; then the end a kill makes: no close.
+        Repo repo(RepoOptions{.path = path, .wall = {}, .blobCacheBytes = BlobCache::kDefaultMaxBytes});
+        SyncRecord changed = repo.get(QStringLiteral("rec-000001"))->copy();
+        changed.seq = kRecords + 1;
+        changed.setField(QStringLiteral("field.0"), FieldValue{toJson(QStringLiteral("changed")), Hlc{1914548600000, 0, QStringLiteral("server")}.pack(), {}});
+        repo.mergeRemote({changed});
+        repo.flush();
+        Sqlite::Database db = Sqlite::Database::open(path, Sqlite::Database::OpenMode::ReadOnly);
+        for (int i = 0; i < 600; ++i) {
+            Sqlite::Statement named = db.prepare("SELECT value FROM meta WHERE key = 'recordsCopy'");
+            if (named.step() && !named.columnText(0).isEmpty()) {
+                std::printf("0 1\n");
+                std::fflush(stdout);
+                std::_Exit(0);
+            }
+            QThread::msleep(50);
+        }
+        std::_Exit(1);
     }
     Sqlite::Database db = Sqlite::Database::open(path, Sqlite::Database::OpenMode::ReadOnly);
     Sqlite::Statement rows = db.prepare("SELECT id, type, seq, data FROM records ORDER BY pos");
@@ -107,14 +133,20 @@ int runChild(const char* what, const QString& path)
     return 0;
 }
 
-// Microseconds the child reported; negative on failure.
-double inFreshProcess(const char* what, const QString& path)
+// The words the child printed; none on failure.
+QList<QByteArray> freshProcessWords(const char* what, const QString& path)
 {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildFlag), QString::fromLatin1(what), path});
-    if (!child.waitForFinished(300000) || child.exitCode() != 0) return -1;
+    if (!child.waitForFinished(300000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return {};
+    return child.readAllStandardOutput().trimmed().split(' ');
+}
+
+// Microseconds the child reported; negative on failure.
+double inFreshProcess(const char* what, const QString& path)
+{
     bool ok = false;
-    const double micros = child.readAllStandardOutput().split(' ').value(0).toDouble(&ok);
+    const double micros = freshProcessWords(what, path).value(0).toDouble(&ok);
     return ok ? micros : -1;
 }
 
@@ -146,6 +178,38 @@ void BM_RepoColdLoad(benchmark::State& state)
     state.counters["bare_read_ms"] = median(reads) / 1e3;
     state.counters["ratio"] = median(loads) / median(reads);
     state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+// Each repetition: a copy of the store, a program that synchronised a change into it and was
+// killed once quiet, then the load in a new process and the bare read in another.
+void BM_RepoLoadAfterKill(benchmark::State& state)
+{
+    std::vector<double> loads, reads;
+    int fromCopy = 0;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("brenvalda_ops.db"));
+        if (!QFile::copy(storePath(), path) || freshProcessWords("run-and-kill", path).isEmpty()) {
+            state.SkipWithError("the killed program did not keep its copy");
+            return;
+        }
+        const QList<QByteArray> load = freshProcessWords("load", path);
+        const double read = inFreshProcess("raw", path);
+        if (load.size() != 3 || read < 0) {
+            state.SkipWithError("the fresh process failed");
+            return;
+        }
+        fromCopy += load.value(2).toInt();
+        loads.push_back(load.value(0).toDouble());
+        reads.push_back(read);
+        state.SetIterationTime(loads.back() / 1e6);
+    }
+    if (fromCopy != int(state.iterations())) state.SkipWithError("a load after the kill read the table");
+    state.counters["load_ms"] = median(loads) / 1e3;
+    state.counters["bare_read_ms"] = median(reads) / 1e3;
+    state.counters["ratio"] = median(loads) / median(reads);
+    state.counters["ratio_limit"] = 1.5;
+    state.counters["loads_from_copy"] = fromCopy;
 }
 
 void BM_RawSqliteRead(benchmark::State& state)
@@ -289,6 +353,7 @@ void BM_AppendFixToTrack(benchmark::State& state)
 }
 
 BENCHMARK(BM_RepoColdLoad)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_RepoLoadAfterKill)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_RawSqliteRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Patch10kUntilListeners)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Patch10kUntilDurable)->Unit(benchmark::kMillisecond)->Iterations(5);

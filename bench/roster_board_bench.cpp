@@ -2,9 +2,10 @@
 // of rosters, duties and flights stored and once with only the days of the board's window
 // around today: building the board's model, painting the whole month in view, and one cell
 // change on the board as the program shows it (the store's patch and change notice, the
-// board's upkeep and the repaint of what changed). The cell change should stay under 16 ms;
-// it and the full build must not grow with the years stored (within 1.1 times the store of the
-// window alone). Every run checks what the board shows.
+// board's upkeep and the repaint of what changed). The month's repaint and the cell change
+// should stay under 16 ms (a frame); they and the full build must not grow with the years
+// stored (within 1.1 times the store of the window alone). Every run checks what the board
+// shows, and the month's picture is the same whatever the years behind it.
 #include "bench_support.h"
 #include "demo/demo_context.h"
 #include "large_demo.h"
@@ -18,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 
 #include <algorithm>
 #include <vector>
@@ -152,13 +154,58 @@ void BM_BuildBoardModelOverTheYears(benchmark::State& state)
 }
 BENCHMARK(BM_BuildBoardModelOverTheYears)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 
+// Colours of a picture, sampled every fourth pixel: the painted month has its chips, labels and
+// day shades; a board that painted nothing has its background alone.
+int rosterBenchColours(const QImage& image)
+{
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4) seen.insert(image.pixel(x, y));
+    return int(seen.size());
+}
+
+// The time is that of the store with five years; each iteration paints the month on the board
+// of the window's days alone too. Both pictures must be the same month, chips and all.
 void BM_RepaintVisibleMonth(benchmark::State& state)
 {
-    RosterBenchBoard board(state.range(0));
-    board.paint();
-    for (auto _ : state) board.paint();
+    RosterBenchBoard window(0), years(5);
+    window.paint();
+    years.paint();
+    std::vector<double> windowTimes, yearsTimes;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        window.paint();
+        windowTimes.push_back(double(clock.nsecsElapsed()) / 1e6);
+        window.frame.fill(Qt::transparent);
+        clock.restart();
+        years.paint();
+        yearsTimes.push_back(double(clock.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(yearsTimes.back() / 1e3);
+        years.frame.fill(Qt::transparent);
+    }
+    window.paint();
+    years.paint();
+    qsizetype apart = 0;
+    for (int y = 0; y < window.frame.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(window.frame.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(years.frame.constScanLine(y));
+        for (int x = 0; x < window.frame.width(); ++x) apart += a[x] != b[x];
+    }
+    const int colours = rosterBenchColours(years.frame);
+    if (colours < 8) state.SkipWithError("the month painted is blank");
+    else if (rosterBenchLine(years.board.model()) < 0) state.SkipWithError("the board shows no rosters");
+    else if (apart > 0) state.SkipWithError("the month painted differs with the years stored behind it");
+    state.counters["colours"] = colours;
+    state.counters["pixels_apart"] = double(apart);
+    state.counters["window_ms"] = BenchSupport::median(windowTimes);
+    state.counters["years_ms"] = BenchSupport::median(yearsTimes);
+    state.counters["limit_ms"] = 16;
+    state.counters["ratio_to_limit"] = BenchSupport::median(yearsTimes) / 16;
+    state.counters["ratio"] = BenchSupport::median(yearsTimes) / BenchSupport::median(windowTimes);
+    state.counters["ratio_limit"] = 1.1;
 }
-BENCHMARK(BM_RepaintVisibleMonth)->ArgName("years")->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintVisibleMonth)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 
 // The board on screen: the store's notice, the board's rebuild and the window's repaint of
 // what changed, each a pass of the event loop.

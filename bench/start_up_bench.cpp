@@ -1,14 +1,19 @@
 // The program's start and its memory with the large demo company's creator (every section,
-// five years of records), each in a fresh process beside a reference measured in the same run:
-//  - start-up: from the process's start to the first frame of the shell on its first page,
-//    the store already synchronised, held against the store's load alone in another fresh
-//    process (limit 2);
+// five years of records), each in a fresh process beside a reference measured in the same run,
+// under a real display (DISPLAY, or an Xvfb of the benchmark's own when none is set):
+//  - start-up: the shipped program (start_up_host: the host's own code, loading the
+//    application library from "data") from the moment it is launched, the dynamic loader
+//    included, to the first frame of the shell on the display, read back from the display's
+//    pixels; its store already synchronised, signed in through a one-time link (the computer
+//    here keeps no keyring); held against the store's load alone in another fresh process
+//    (limit 2);
 //  - memory: the resident size of the program once its first synchronisation is done and it is
-//    idle, with the window open, held against twice the store's own resident size plus 100 MB
-//    (the limit); beside it the same program without a window, and the window before any
-//    record arrives, which show where the rest goes (the libraries, fonts and screens).
-// On one core (every thread on the core the process started on) and on every core given.
-// "--start-up-make FOLDER" only writes the synchronised store there, to profile a start.
+//    idle, with the window open on the display, held against twice the store's own resident
+//    size plus 100 MB (the limit); beside it the same program without a window, and the window
+//    before any record arrives, which show where the rest goes (the libraries, fonts and screens).
+// On one core (every thread on the core the process started on) and on every core given; each
+// figure with the load of the machine while it was taken (the one-minute load average and the
+// processors), since the rest of the machine's work slows a start on one core.
 // Every run checks what it produced: a store that holds the company, a shell on its page.
 #include "bench_support.h"
 #include "large_demo.h"
@@ -27,7 +32,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -35,6 +42,8 @@
 #include <QTimer>
 
 #include <QCoroTask>
+
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -52,8 +61,6 @@ constexpr double kStartLimit = 2.0;
 constexpr double kMemoryFactor = 2.0;
 constexpr double kMemoryAddedBytes = 100e6;
 constexpr const char* kChildFlag = "--start-up-child";
-// Writes the synchronised store to a folder and stops (for profiling a child).
-constexpr const char* kMakeFlag = "--start-up-make";
 
 // The process's start, as near as a benchmark's own code gets to it.
 const std::chrono::steady_clock::time_point kProcessStart = std::chrono::steady_clock::now();
@@ -64,10 +71,8 @@ struct StartBenchServer {
     QTemporaryDir dir;
     DevServer::Server* server = nullptr;
     std::string userId;
-    // The synchronised store of the creator and the secret that keeps her signed in.
+    // The synchronised store of the creator.
     QString storeDir;
-    QString secretKey;
-    QString secret;
     std::int64_t records = 0;
 };
 
@@ -93,10 +98,6 @@ StartBenchServer& startBenchServer()
         QCoro::waitFor(services->sync().syncNow());
         services->repo().flush();
         out.records = startBenchRecords(services->repo());
-        for (auto it = secrets.secrets().cbegin(); it != secrets.secrets().cend(); ++it) {
-            out.secretKey = it.key();
-            out.secret = it.value();
-        }
         return out;
     }();
     return s;
@@ -135,8 +136,7 @@ void startBenchReport(double seconds, double cpu, std::int64_t resident, std::in
 }
 
 // "load": the store alone, from its opening to every record in memory, and the resident size
-// it added. "start": the program on the synchronised store, to the shell's first frame. "sync",
-// "sync-bare" and "empty": the program's first synchronisation into a fresh store with the
+// it added. "sync", "sync-bare" and "empty": the program's first synchronisation into a fresh store with the
 // window, without it, and the window with no records yet; the resident size once idle.
 int runStartBenchChild(int argc, char** argv, const std::string& what, const QString& folder, bool oneCore)
 {
@@ -152,7 +152,13 @@ int runStartBenchChild(int argc, char** argv, const std::string& what, const QSt
         startBenchReport(seconds, BenchSupport::cpuSeconds() - cpuBefore, BenchSupport::residentBytes() - before, startBenchRecords(repo));
         std::_Exit(0);
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // On the display the parent gives (its own Xvfb, or the one it runs on).
+    if (env.contains(QStringLiteral("START_BENCH_DISPLAY"))) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("DISPLAY", env.value(QStringLiteral("START_BENCH_DISPLAY")).toLocal8Bit());
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     // As the program's entry: the window's fonts and mark are read beside the store's load.
     if (what != "sync-bare") {
@@ -160,7 +166,6 @@ int runStartBenchChild(int argc, char** argv, const std::string& what, const QSt
         BrandImage::prepare();
     }
     MemorySecretStore secrets;
-    if (what == "start") QCoro::waitFor(secrets.write(env.value(QStringLiteral("START_BENCH_KEY")), env.value(QStringLiteral("START_BENCH_SECRET"))));
     // As the program's entry, the window's fonts are made while the store loads.
     AppServices* services =
         DemoBench::programServices(folder, secrets, what != "sync-bare" ? AppWindow::prepareWhileStoreLoads : std::function<void()>())
@@ -171,25 +176,12 @@ int runStartBenchChild(int argc, char** argv, const std::string& what, const QSt
         window = std::make_unique<QMainWindow>();
         window->resize(1280, 800);
         QStringList arguments;
-        if (what != "start" && what != "empty") arguments << QStringLiteral("--signin=") + env.value(QStringLiteral("START_BENCH_LINK"));
+        if (what != "empty") arguments << QStringLiteral("--signin=") + env.value(QStringLiteral("START_BENCH_LINK"));
         root = AppWindow::install(window.get(), nullptr, services, arguments);
         window->show();
     } else {
         QCoro::waitFor(services->session().signInWithLink(env.value(QStringLiteral("START_BENCH_LINK"))));
         services->sync().start();
-    }
-    if (what == "start") {
-        // Usable: the shell on its first page, drawn once.
-        const bool shown = startBenchRunUntil(
-            [&] { return root->shell() && root->shell()->page() && root->shell()->page()->isVisible(); }, 120000);
-        if (!shown) {
-            startBenchReport(0, 0, 0, 0);
-            std::_Exit(1);
-        }
-        benchmark::DoNotOptimize(window->grab());
-        const double seconds = sinceStart();
-        startBenchReport(seconds, BenchSupport::cpuSeconds(), BenchSupport::residentBytes(), root->shell()->sections().size());
-        std::_Exit(0);
     }
     const std::int64_t expected = env.value(QStringLiteral("START_BENCH_RECORDS")).toLongLong();
     if (what != "empty")
@@ -215,8 +207,7 @@ ChildFigures inStartBenchChild(const char* what, const QString& folder, bool one
 {
     StartBenchServer& s = startBenchServer();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("START_BENCH_KEY"), s.secretKey);
-    env.insert(QStringLiteral("START_BENCH_SECRET"), s.secret);
+    env.insert(QStringLiteral("START_BENCH_DISPLAY"), BenchSupport::display());
     env.insert(QStringLiteral("START_BENCH_LINK"), QString::fromStdString(s.server->signInLink(s.userId)));
     env.insert(QStringLiteral("START_BENCH_RECORDS"), QString::number(s.records));
     // The server answers on this process's threads while the child waits.
@@ -233,12 +224,55 @@ ChildFigures inStartBenchChild(const char* what, const QString& folder, bool one
 }
 
 // A copy of the synchronised store for one child: a start must find it as the last run left it.
-QString startBenchCopy(QTemporaryDir& into)
+QString startBenchCopy(QTemporaryDir& into, const QString& name = QStringLiteral("store"))
 {
     const StartBenchServer& s = startBenchServer();
-    const QString folder = into.filePath(QStringLiteral("store"));
+    const QString folder = into.filePath(name);
+    QDir().mkpath(QFileInfo(folder).path());
     QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), s.storeDir, folder});
     return folder;
+}
+
+// The shipped program launched on a copy of the synchronised store, in a home of its own where
+// the program keeps its store, signed in by a fresh one-time link: from just before the launch
+// to its first frame of the shell on the display, and what that frame showed.
+ChildFigures inStartBenchHost(bool oneCore)
+{
+    StartBenchServer& s = startBenchServer();
+    QTemporaryDir home;
+    startBenchCopy(home, QStringLiteral("data/Brenvalda/Brenvalda Ops"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("DISPLAY"), BenchSupport::display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    // Every thread of the program on the one core the launch runs on.
+    if (oneCore)
+        child.setChildProcessModifier([] {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(sched_getcpu(), &one);
+            sched_setaffinity(0, sizeof one, &one);
+        });
+    const QString link = QString::fromStdString(s.server->signInLink(s.userId));
+    const double launched = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    child.start(QStringLiteral(START_UP_HOST), {QStringLiteral("--signin=") + link});
+    const bool finished = child.waitForFinished(120000);
+    const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+    ChildFigures out;
+    if (!finished || child.exitCode() != 0 || parts.size() != 4 || parts.value(3).toLongLong() <= 0) {
+        std::fprintf(stderr, "start-up host: %s\n", child.readAllStandardError().right(2000).constData());
+        return out;
+    }
+    out.seconds = parts.value(0).toDouble() - launched;
+    out.cpu = parts.value(1).toDouble();
+    out.resident = parts.value(2).toDouble();
+    out.checked = parts.value(3).toLongLong();
+    return out;
 }
 
 void BM_StartUpToTheShell(benchmark::State& state)
@@ -247,9 +281,9 @@ void BM_StartUpToTheShell(benchmark::State& state)
     std::vector<double> starts, startCpus, loads, loadCpus;
     std::int64_t sections = 0;
     for (auto _ : state) {
-        QTemporaryDir a, b;
+        QTemporaryDir a;
         const ChildFigures load = inStartBenchChild("load", startBenchCopy(a), oneCore);
-        const ChildFigures start = load.seconds < 0 ? ChildFigures{} : inStartBenchChild("start", startBenchCopy(b), oneCore);
+        const ChildFigures start = load.seconds < 0 ? ChildFigures{} : inStartBenchHost(oneCore);
         if (start.seconds < 0) {
             state.SkipWithError("a fresh process failed");
             return;
@@ -261,7 +295,8 @@ void BM_StartUpToTheShell(benchmark::State& state)
         sections = start.checked;
         state.SetIterationTime(start.seconds);
     }
-    state.counters["sections"] = double(sections);
+    state.counters["nav_entries"] = double(sections);
+    BenchSupport::reportLoad(state);
     state.counters["start_ms"] = BenchSupport::median(starts) * 1e3;
     state.counters["start_cpu_ms"] = BenchSupport::median(startCpus) * 1e3;
     state.counters["load_ms"] = BenchSupport::median(loads) * 1e3;
@@ -308,16 +343,6 @@ int main(int argc, char** argv)
 {
     if (argc == 5 && std::strcmp(argv[1], kChildFlag) == 0)
         return runStartBenchChild(argc, argv, argv[2], QString::fromLocal8Bit(argv[3]), std::strcmp(argv[4], "1") == 0);
-    if (argc == 3 && std::strcmp(argv[1], kMakeFlag) == 0) {
-        // Only the synchronised store, copied to the folder, and the values of its child's
-        // environment: for profiling a start with "--start-up-child start FOLDER all".
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        QApplication app(argc, argv);
-        const StartBenchServer& s = startBenchServer();
-        QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), s.storeDir, QString::fromLocal8Bit(argv[2])});
-        std::printf("START_BENCH_KEY='%s' START_BENCH_SECRET='%s'\n", qPrintable(s.secretKey), qPrintable(s.secret));
-        return 0;
-    }
     // Settings, keys and caches of the program's runs go to a folder of the benchmark's own.
     static QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());

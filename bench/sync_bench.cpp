@@ -510,6 +510,7 @@ void BM_FirstSync(benchmark::State& state)
     state.counters["sync/(transfer+write)"] = sync / (serve + write);
     state.counters["sync/(transfer+write_at_once)"] = sync / (serve + writeAtOnce);
     state.counters["sync_limit"] = kSyncLimit;
+    BenchSupport::reportLoad(state);
     state.counters["sync_cpu/wall"] = BenchSupport::median(syncCpus) / sync;
     state.counters["answers_MB"] = static_cast<double>(wireBytes) / 1e6;
     state.counters["json_MB"] = static_cast<double>(s.jsonBytes) / 1e6;
