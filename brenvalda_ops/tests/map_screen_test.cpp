@@ -7,6 +7,7 @@
 #include "planning/italy_regions.h"
 #include "ui/map/kml/kml_assets.h"
 #include "ui/map/map_fleet_state.h"
+#include "ui/map/map_markers.h"
 #include "ui/map/map_focus_state.h"
 #include "ui/map/map_kml_state.h"
 #include "ui/map/map_screen.h"
@@ -16,6 +17,7 @@
 #include "ui/map/map_base_move_state.h"
 #include "ui/widgets/map_tiles.h"
 #include "ui/widgets/map_view.h"
+#include "ui/widgets/picture_clock.h"
 #include "ui/map/place_search_box.h"
 #include "ui/map/whats_here.h"
 #include "ui/map/whats_here_host.h"
@@ -186,6 +188,39 @@ TEST_F(MapScreenTest, PollsTheFleetFitsOnceAndStopsWhileHidden)
     EXPECT_EQ(polls, 3);
     // A new map draws the last positions before its own first poll answers.
     EXPECT_TRUE(MapFleetState::sharedPositions(*store.repo).has_value());
+}
+
+// An idle map: a poll that brings the same positions builds nothing, and the rings beat in the
+// pictures the marks have (a live aircraft's twice as fast as a base's) only while it is shown.
+TEST_F(MapScreenTest, AnIdleMapBuildsNothingForTheSameAnswerAndBeatsOnlyWhileShown)
+{
+    open();
+    const int builds = map->builds();
+    clock.advance(MapFleetState::pollMillis);
+    pump();
+    EXPECT_EQ(polls, 2);
+    EXPECT_EQ(map->builds(), builds) << "the same positions again";
+
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(mapNoon, Qt::UTC);
+    AircraftFix moved = mapFix("I-ABCD", 41.3, 14.9, now);
+    moved.trackDeg = 45;
+    positions = FleetPositions::fromJson(Json(JsonObject{{"fixes", JsonArray{moved.toJson()}}, {"live", JsonArray{"IABCD"}}}));
+    clock.advance(MapFleetState::pollMillis);
+    pump();
+    EXPECT_EQ(map->builds(), builds + 1);
+    ASSERT_FALSE(map->crafts().isEmpty());
+    EXPECT_NEAR(map->crafts()[0].fix->lat, 41.3, 1e-9);
+
+    EXPECT_TRUE(map->pulse().ticking());
+    EXPECT_EQ(map->pulse().steps(), MapMarkers::craftPulseSteps);
+    map->setActive(false);
+    EXPECT_FALSE(map->pulse().running());
+    map->setActive(true);
+    pump();
+    EXPECT_TRUE(map->pulse().ticking());
+    map->hide();
+    pump();
+    EXPECT_FALSE(map->pulse().ticking());
 }
 
 TEST_F(MapScreenTest, CentresOnARequestedHelicopterOnceItsPositionIsKnown)

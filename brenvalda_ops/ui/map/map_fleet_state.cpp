@@ -33,7 +33,7 @@ struct MapSharedFleetPositions {
 
 MapFleetState::MapFleetState(Repo& repo, MapHost& host, MapView& view, Map3dMode& mode3d, MapProcedureState& procedures,
                              TaskingPlan& plan, const PictureClock& pulse, const ServiceClock& clock, Loader loader,
-                             std::function<void()> answered, QObject* parent)
+                             std::function<void(bool changed)> answered, QObject* parent)
     : QObject(parent), repo_(repo), host_(host), view_(view), mode3d_(mode3d), procedures_(procedures), plan_(plan), pulse_(pulse),
       loader_(std::move(loader)), answered_(std::move(answered)), timer_(clock.makeTimer())
 {
@@ -82,9 +82,19 @@ QCoro::Task<> MapFleetState::load()
         co_return;
     }
     if (!*alive || !positions) co_return;
-    sharedPositions(repo_) = std::move(*positions);
+    std::optional<FleetPositions>& kept = sharedPositions(repo_);
+    const bool changed = !polled_ || !kept || !samePositions(*kept, *positions);
+    kept = std::move(*positions);
     polled_ = true;
-    answered_();
+    answered_(changed);
+}
+
+bool MapFleetState::samePositions(const FleetPositions& a, const FleetPositions& b)
+{
+    // What the map draws of them; the time they were polled changes with every answer.
+    FleetPositions x = a, y = b;
+    x.polledAt = y.polledAt = std::nullopt;
+    return x.toJson() == y.toJson();
 }
 
 void MapFleetState::answeredOnce(const std::shared_ptr<bool>& alive)

@@ -39,10 +39,11 @@ public:
     using Loader = std::function<QCoro::Task<FleetPositions>()>;
 
     // An empty loader asks GET "/api/positions" of the server client in use. answered runs
-    // after each answer, once the positions are kept. The marks beat with the pulse.
+    // after each answer, once the positions are kept, told whether they differ from the last
+    // ones in more than the time they were polled. The marks beat with the pulse.
     MapFleetState(Repo& repo, MapHost& host, MapView& view, Map3dMode& mode3d, MapProcedureState& procedures,
                   TaskingPlan& plan, const PictureClock& pulse, const ServiceClock& clock, Loader loader,
-                  std::function<void()> answered, QObject* parent = nullptr);
+                  std::function<void(bool changed)> answered, QObject* parent = nullptr);
     ~MapFleetState() override;
 
     // The last positions of any map of the store.
@@ -85,6 +86,7 @@ public:
 
 private:
     void answeredOnce(const std::shared_ptr<bool>& alive);
+    static bool samePositions(const FleetPositions& a, const FleetPositions& b);
     bool fullMarker(const Craft& c, const QDateTime& now, const Marks& marks) const;
 
     Repo& repo_;
@@ -95,7 +97,7 @@ private:
     TaskingPlan& plan_;
     const PictureClock& pulse_;
     Loader loader_;
-    std::function<void()> answered_;
+    std::function<void(bool changed)> answered_;
     std::unique_ptr<ServiceTimer> timer_;
     bool polling_ = false;
     bool polled_ = false;

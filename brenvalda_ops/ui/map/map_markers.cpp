@@ -32,6 +32,8 @@ MapMarkers::Pictures::~Pictures() = default;
 
 MapMarkers::Pictures& MapMarkers::Pictures::of(const Repo& store) { return StoreState::of<Pictures>(store); }
 
+SpriteCache& MapMarkers::Pictures::sprites() { return kept_->sprites; }
+
 namespace {
 
 QColor withAlpha(QColor c, double opacity)
@@ -74,13 +76,28 @@ QStringList baseLines(const BaseMarkerLook& look)
 
 double baseDisc(const BaseMarkerLook& look) { return (look.compact ? 16 : 22) * (look.moving ? 1.2 : 1.0); }
 
-QRectF baseLabelRect(const QRectF& box, const BaseMarkerLook& look)
+// pictures: where the lines' widths are kept once measured (every pin asks at every beat of its
+// rings); measured each time without.
+QRectF baseLabelRect(const QRectF& box, const BaseMarkerLook& look, MapMarkers::Pictures* pictures = nullptr)
 {
     const double d = baseDisc(look);
     const QStringList lines = baseLines(look);
-    QFontMetricsF fm(markerFont(10, true));
+    const QFontMetricsF fm(markerFont(10, true));
     double w = 0;
-    for (const QString& l : lines) w = std::max(w, fm.horizontalAdvance(l));
+    for (const QString& l : lines) {
+        if (!pictures) {
+            w = std::max(w, fm.horizontalAdvance(l));
+            continue;
+        }
+        QHash<QString, double>& advances = pictures->kept().advances;
+        const QString key = QStringLiteral("base|") + l;
+        auto it = advances.constFind(key);
+        if (it == advances.constEnd()) {
+            if (advances.size() > 2000) advances.clear();
+            it = advances.insert(key, fm.horizontalAdvance(l));
+        }
+        w = std::max(w, *it);
+    }
     w = std::min(box.width() - 4, std::max(w + 14, look.tanks.isEmpty() ? 0.0 : (look.compact ? 60.0 : 150.0)));
     const double h = lines.size() * 13 + look.tanks.size() * 12 + 8;
     return {box.center().x() - w / 2, box.center().y() + d / 2 + 3, w, h};
@@ -274,7 +291,7 @@ void paintBaseMarker(QPainter& p, Pictures& pictures, const QRectF& box, const B
                       .arg(int(look.moving) * 4 + int(look.compact) * 2 + int(look.selected));
     for (const MapTankLook& t : look.tanks) key += QLatin1Char('|') + t.text() + t.colour().name();
     const QRectF local(QPointF(0, 0), box.size());
-    const QRectF content = baseLabelRect(local, look).adjusted(-2, -2, 2, 2).united(
+    const QRectF content = baseLabelRect(local, look, &pictures).adjusted(-2, -2, 2, 2).united(
         QRectF(local.center().x() - 1.5 * d, local.center().y() - 1.5 * d, 3 * d, 3 * d));
     markerSprite(p, pictures, box, content, key, [&](QPainter& p, const QRectF& box) {
     const QPointF c = box.center();

@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+class SpriteCache;
+
 class QPainter;
 class Repo;
 
@@ -61,6 +63,8 @@ public:
 
     struct Kept;
     Kept& kept() { return *kept_; }
+    // The pictures of the marks by what they show, for the other marks of the map too.
+    SpriteCache& sprites();
 
 private:
     std::unique_ptr<Kept> kept_;

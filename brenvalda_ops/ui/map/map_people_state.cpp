@@ -7,6 +7,7 @@
 #include "services/repo.h"
 #include "ui/gear/gear_item_page.h"
 #include "ui/map/map_host.h"
+#include "ui/map/map_markers.h"
 #include "ui/map/people_layers.h"
 #include "ui/map/sharing_chip.h"
 #include "ui/map/point_menu.h"
@@ -68,6 +69,7 @@ QList<MapLayer> MapPeopleState::peopleLayers(const QDateTime& now)
     inputs.onOptions = [self](const LiveLocation& location, QPoint global) {
         if (self) self->personOptions(location, global);
     };
+    inputs.sprites = &MapMarkers::Pictures::of(repo_).sprites();
     return MapPeople::peopleLayers(repo_, inputs);
 }
 

@@ -285,8 +285,10 @@ void MapScreen::startTimers()
 {
     const ServiceClock& c = clock();
     fleet_ = new MapFleetState(repo_, *this, *view_, *mode3d_, *procedures_, *plan_, *pulse_, c, options_.loader,
-                               [this] {
-                                   rebuild();
+                               [this](bool changed) {
+                                   // An answer like the last one draws nothing new; the clock's
+                                   // rebuild follows the time.
+                                   if (changed) rebuild();
                                    frame_->fleetAnswered();
                                },
                                this);

@@ -9,6 +9,7 @@
 #include "services/repo.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
+#include "ui/widgets/sprite_cache.h"
 #include "util/dates.h"
 
 #include <QFontMetricsF>
@@ -158,7 +159,13 @@ QList<MapLayer> peopleLayers(const RecordLookup& store, const PeopleInputs& inpu
         const QSizeF box(150, 58);
         MapMarker marker{.point = *point, .size = box, .offset = peopleAlign(box, 0, -0.2),
                          .key = QStringLiteral("map-person-") + userId,
-                         .paint = [name, label](QPainter& p, const QRectF& r) { peoplePaintShared(p, r, name, label); },
+                         .paint =
+                             [name, label, sprites = inputs.sprites](QPainter& p, const QRectF& r) {
+                                 const auto draw = [&](QPainter& sp, const QRectF& area) { peoplePaintShared(sp, area, name, label); };
+                                 if (!sprites) return draw(p, r);
+                                 sprites->paint(p, QStringLiteral("person|") + name + u'|' + label, r, QRectF(QPointF(), r.size()),
+                                                SpriteCache::Place::nearestPixel, draw);
+                             },
                          .hitBox = QRectF(box.width() / 2 - 40, 0, 80, box.height())};
         if (inputs.onOptions) marker.onOptions = [on = inputs.onOptions, location](QPoint global) { on(location, global); };
         markers.markers << marker;

@@ -18,6 +18,8 @@
 #include <functional>
 #include <optional>
 
+class SpriteCache;
+
 class LiveLocation;
 class RecordLookup;
 
@@ -36,6 +38,9 @@ struct PeopleInputs {
     std::optional<TrackPoint> ownFix{};
     bool sharing = false;
     std::function<void(const LiveLocation&, QPoint global)> onOptions{};
+    // Where the colleagues' pins are kept as pictures, drawn once for what they show (the map
+    // draws them again with every beat of a mark beside them); painted each time without.
+    SpriteCache* sprites = nullptr;
 };
 
 // The accuracy circle of the own fix (when it has an accuracy above 0), then the colleagues'

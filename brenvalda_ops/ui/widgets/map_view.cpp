@@ -305,7 +305,16 @@ void MapView::showEvent(QShowEvent* event)
 void MapView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    render(painter, event->rect());
+    // The pulse asks for a few small boxes spread over the view: each is drawn under a clip of
+    // its own, so that what the layers blend is that box and not all that lies between them.
+    const QRegion& region = event->region();
+    if (region.rectCount() <= 1) return render(painter, event->rect());
+    for (const QRect& part : region) {
+        painter.save();
+        painter.setClipRect(part);
+        render(painter, part);
+        painter.restore();
+    }
 }
 
 int MapView::pulseSteps() const
