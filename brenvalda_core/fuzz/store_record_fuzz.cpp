@@ -10,6 +10,8 @@
 #include "sync/record_text.h"
 #include "util/json.h"
 
+#include <QByteArrayView>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -22,6 +24,24 @@ namespace {
 
 // Texts alike as Qt reads them (what is no UTF-8 is written as the replacement character).
 bool sameText(std::string_view a, std::string_view b) { return toQString(a) == toQString(b); }
+
+bool validUtf8(std::string_view text) { return QByteArrayView(text.data(), qsizetype(text.size())).isValidUtf8(); }
+
+bool validUtf8(const Json& value)
+{
+    if (const auto* text = value.if_string()) return validUtf8(std::string_view(*text));
+    if (const auto* list = value.if_array())
+        return std::all_of(list->begin(), list->end(), [](const Json& item) { return validUtf8(item); });
+    if (const auto* map = value.if_object())
+        return std::all_of(map->begin(), map->end(),
+                           [](const auto& member) { return validUtf8(std::string_view(member.key())) && validUtf8(member.value()); });
+    return true;
+}
+
+bool validUtf8(const SyncRecord& record)
+{
+    return std::all_of(record.fields().begin(), record.fields().end(), [](const auto& entry) { return validUtf8(entry.value.v); });
+}
 
 bool unwritable(const Json& v) { return v.is_double() && !std::isfinite(v.get_double()); }
 
@@ -79,7 +99,12 @@ void checkRecord(const SyncRecord& record)
     if (!PackedFields::check(toStdView(packed))) __builtin_trap();
     const SyncRecord unpacked = SyncRecord::fromPacked(record.id, record.type, record.seq, toStdView(packed));
     if (unpacked.packedFields() != packed) __builtin_trap();
-    if (!sameRecord(SyncRecord::fromText(toStdView(RecordText::encode(record))), record)) __builtin_trap();
+    // Texts that are no UTF-8 are written as Qt reads them, and the keys of a map that then read
+    // alike as one: such a record's text reads back as itself from the first reading on.
+    const SyncRecord back = SyncRecord::fromText(toStdView(RecordText::encode(record)));
+    if (!sameRecord(back, record)
+        && !(!validUtf8(record) && sameRecord(SyncRecord::fromText(toStdView(RecordText::encode(back))), back)))
+        __builtin_trap();
     (void)PatchCheck::postedProblem(record);
 }
 
