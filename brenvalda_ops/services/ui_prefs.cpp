@@ -97,9 +97,7 @@ Shift UiPrefs::shiftFor(const Repo& repo, std::optional<QDateTime> now) const
 QDate UiPrefs::dateFor(const Repo& repo, std::optional<QDateTime> now) const
 {
     if (missionDate_) return *missionDate_;
-    const QString iso = currentDutyDate({.dayStartHour = static_cast<double>(GlobalSettings::dayStartHour(repo)),
-                                         .now = localNow(repo, now)});
-    return QDate::fromString(iso, Qt::ISODate);
+    return QDate::fromString(GlobalSettings::dutyDate(repo, localNow(repo, now)), Qt::ISODate);
 }
 
 void UiPrefs::linkDuty(const std::optional<QString>& dutyId)

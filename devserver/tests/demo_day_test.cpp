@@ -230,7 +230,7 @@ TEST(DevServerDemoDay, EveryRoleHasItsDayWhateverTheHourOfTheSeed)
 
         // The company's duty day is the seed's: every crew member rostered today has the day's
         // duty open, but Lakeside's crew, whose duty waits to be started from the roster.
-        const QString dutyDay = currentDutyDate({.dayStartHour = double(GlobalSettings::dayStartHour(*lookup)), .now = now});
+        const QString dutyDay = GlobalSettings::dutyDate(*lookup, now);
         EXPECT_EQ(dutyDay, today);
         DutyActions actions(*lookup);
         const QString lakeside = Demo::demoId("act-hems-lake");

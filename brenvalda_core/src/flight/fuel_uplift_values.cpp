@@ -7,6 +7,7 @@
 #include "model/person.h"
 #include "model/record_lookup.h"
 #include "util/dates.h"
+#include "model/settings.h"
 
 #include <cmath>
 
@@ -100,7 +101,7 @@ std::optional<QString> defaultHelicopter(const RecordLookup& lookup, const Perso
         if (u.recordedBy() == person.id()) return u.helicopterId().value_or(QString());
     const QList<Helicopter> helis = Lookups::helicopters(lookup);
     const QString home = person.homeBaseId();
-    const QString day = currentDutyDate({.now = now});
+    const QString day = GlobalSettings::dutyDate(lookup, now);
     for (const Helicopter& h : helis) {
         if (home.isEmpty()) return h.id();
         const QString at = HelicopterLocation::heliBaseId(lookup, h, {.date = day});
@@ -117,7 +118,7 @@ FieldChanges newFields(const RecordLookup& lookup, const Person& person, const s
     const QString heli = helicopterId.value_or(QString());
     QString base = heli.isEmpty() ? QString()
                                   : HelicopterLocation::heliBaseId(lookup, Lookups::helicopter(lookup, heli),
-                                                                   {.date = currentDutyDate({.now = now})});
+                                                                   {.date = GlobalSettings::dutyDate(lookup, now)});
     if (base.isEmpty()) base = person.homeBaseId();
     return {{QStringLiteral("helicopterId"), toJson(heli)},
             {QStringLiteral("baseId"), toJson(base)},
@@ -128,7 +129,7 @@ FieldChanges newFields(const RecordLookup& lookup, const Person& person, const s
 FieldChanges helicopterFields(const RecordLookup& lookup, const QString& helicopterId, const QDateTime& now)
 {
     const QString base = HelicopterLocation::heliBaseId(lookup, Lookups::helicopter(lookup, helicopterId),
-                                                        {.date = currentDutyDate({.now = now})});
+                                                        {.date = GlobalSettings::dutyDate(lookup, now)});
     return {{QStringLiteral("helicopterId"), toJson(helicopterId)}, {QStringLiteral("baseId"), toJson(base)}};
 }
 

@@ -134,7 +134,7 @@ std::optional<QDate> locationDay(const RecordLookup& lookup, const std::optional
 {
     if (date) return tryParseIsoDay(*date);
     return tryParseIsoDay(
-        currentDutyDate({.dayStartHour = static_cast<double>(GlobalSettings::dayStartHour(lookup)), .now = std::nullopt}));
+        GlobalSettings::dutyDate(lookup));
 }
 
 // For each of the helicopters, the base of the latest live roster of the 30 days up to the

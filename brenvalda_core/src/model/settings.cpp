@@ -2,6 +2,7 @@
 
 #include "model/lookups.h"
 #include "model/person.h"
+#include "util/dates.h"
 
 bool GlobalSettings::isCreatorKey(const QString& key) { return key.startsWith(u"gs"); }
 
@@ -40,4 +41,9 @@ SignatureMode GlobalSettings::signatureMode(const RecordLookup& lookup)
     const auto stored = settings->str("gsSignatureMode");
     if (!stored) return SignatureMode::preset;
     return tryParseSignatureMode(*stored).value_or(SignatureMode::preset);
+}
+
+QString GlobalSettings::dutyDate(const RecordLookup& lookup, const std::optional<QDateTime>& now)
+{
+    return currentDutyDate({.dayStartHour = static_cast<double>(dayStartHour(lookup)), .now = now});
 }

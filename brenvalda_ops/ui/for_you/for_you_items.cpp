@@ -52,8 +52,7 @@ QString forYouDutyLabel(const Duty& duty)
 void forYouAssignedDuties(Repo& repo, const Person& person, const ForYouInputs& inputs, const QDateTime& now,
                           QList<ForYouItem>& out)
 {
-    const QDate day = inputs.prefs ? inputs.prefs->dateFor(repo, now) : QDate::fromString(currentDutyDate({
-        .dayStartHour = double(GlobalSettings::dayStartHour(repo)), .now = now}), Qt::ISODate);
+    const QDate day = inputs.prefs ? inputs.prefs->dateFor(repo, now) : QDate::fromString(GlobalSettings::dutyDate(repo, now), Qt::ISODate);
     const DutyActions actions(repo, [now] { return now; });
     for (const Roster& roster : actions.assignedRosters(isoDate(day), person.id())) {
         const SyncRecord* existing = repo.get(DutyStart::dutyIdOf(roster));

@@ -31,7 +31,7 @@ namespace {
 
 QString manageDutiesCurrentDay(const RecordLookup& lookup, const QDateTime& now)
 {
-    return currentDutyDate({.dayStartHour = double(GlobalSettings::dayStartHour(lookup)), .now = now});
+    return GlobalSettings::dutyDate(lookup, now);
 }
 
 QString manageDutiesName(const RecordLookup& lookup, const Duty& duty)

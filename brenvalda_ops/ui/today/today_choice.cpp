@@ -97,7 +97,7 @@ TodayChoice TodayChoice::of(const Repo& repo, const UiPrefs& prefs, const QDateT
         }
         if (c.duty && c.duty->isDeleted()) c.duty.reset();
     }
-    c.dutyDay = currentDutyDate({.dayStartHour = static_cast<double>(GlobalSettings::dayStartHour(repo)), .now = toLocal(now)});
+    c.dutyDay = GlobalSettings::dutyDate(repo, now);
     if (c.person && c.seesCrewWork) {
         DutyActions actions(const_cast<Repo&>(repo), [now] { return now; });
         c.assigned = actions.assignedRosters(c.dutyDay, c.person->id());

@@ -557,7 +557,7 @@ void crewTheLine(Context& demo)
     if (!activity || !roster) throw SeedError("The line's roster of today was not kept");
     const PatchFunction patch = [&desk](const QString& type, const QString& id, const FieldChanges& changes) { desk.patch(type, id, changes); };
     // Before the company's day starts the line pilot has not come in yet.
-    if (currentDutyDate({.dayStartHour = double(GlobalSettings::dayStartHour(desk)), .now = demo.now}) != today) return;
+    if (GlobalSettings::dutyDate(desk, demo.now) != today) return;
     const QString dutyId = DutyStart::ensureDuty(desk, patch, *activity, today, Shift::day);
     const QDateTime start = std::min(DutyStart::startTime(desk, *roster).value_or(demo.now), demo.now);
     if (const std::optional<Duty> duty = Lookups::duty(desk, dutyId))

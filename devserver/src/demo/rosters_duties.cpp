@@ -747,7 +747,7 @@ const char* const startsTodayByHand = "act-hems-lake";
 // starts, the duty day is still yesterday and today's crews have not come in yet.
 void writeDuties(Context& demo, const std::vector<ActivityDef>& defs)
 {
-    const QString dutyDay = currentDutyDate({.dayStartHour = double(GlobalSettings::dayStartHour(demo.records())), .now = demo.now});
+    const QString dutyDay = GlobalSettings::dutyDate(demo.records(), demo.now);
     const QString first = isoDate(demo.today.addDays(firstDay(demo)));
     const QString byHand = demoId(startsTodayByHand);
     std::vector<DutyJob> jobs;
