@@ -43,7 +43,7 @@ MapFleetState::MapFleetState(Repo& repo, MapHost& host, MapView& view, Map3dMode
     });
 }
 
-MapFleetState::~MapFleetState() { *alive_ = false; }
+MapFleetState::~MapFleetState() { life_.end(); }
 
 std::optional<FleetPositions>& MapFleetState::sharedPositions(const Repo& repo)
 {
@@ -59,7 +59,7 @@ void MapFleetState::setPolling(bool on)
 
 QCoro::Task<> MapFleetState::load()
 {
-    const std::shared_ptr<bool> alive = alive_;
+    const LifeGuard::Token alive = life_.token();
     Loader loader = loader_;
     if (!loader) {
         AppServices* services = AppScope::of(host_.hostWidget());
@@ -97,7 +97,7 @@ bool MapFleetState::samePositions(const FleetPositions& a, const FleetPositions&
     return x.toJson() == y.toJson();
 }
 
-void MapFleetState::answeredOnce(const std::shared_ptr<bool>& alive)
+void MapFleetState::answeredOnce(const LifeGuard::Token& alive)
 {
     if (!*alive || polled_) return;
     polled_ = true;

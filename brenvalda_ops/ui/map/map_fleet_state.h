@@ -6,6 +6,7 @@
 // list over the map it opens, and an aircraft's menu.
 
 #include "flight/position_fusion.h"
+#include "services/life_guard.h"
 #include "ui/widgets/map_layers.h"
 #include "model/geo_point.h"
 
@@ -85,7 +86,7 @@ public:
     void options(const Craft& craft, const QPoint& global);
 
 private:
-    void answeredOnce(const std::shared_ptr<bool>& alive);
+    void answeredOnce(const LifeGuard::Token& alive);
     static bool samePositions(const FleetPositions& a, const FleetPositions& b);
     bool fullMarker(const Craft& c, const QDateTime& now, const Marks& marks) const;
 
@@ -104,5 +105,5 @@ private:
     bool open_ = false;
     QPointer<QWidget> toggle_;
     QPointer<QWidget> list_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard life_;
 };

@@ -213,7 +213,7 @@ void MissionFields::buildDocFields()
 
 MissionFields::~MissionFields()
 {
-    *alive_ = false;
+    life_.end();
     qDeleteAll(stops_);
     qDeleteAll(landings_);
     qDeleteAll(hospitals_);
@@ -249,17 +249,17 @@ QWidget* MissionFields::pickButtons(QLineEdit* edit, bool hospital)
                                 hospital ? QStringLiteral("Choose a registered hospital") : QStringLiteral("Choose a registered place"),
                                 nullptr, {.autoRaise = true});
     QPointer<QLineEdit> target(edit);
-    std::weak_ptr<bool> alive = alive_;
+    LifeGuard::Token alive = life_.token();
     connect(onMap, &QToolButton::clicked, this, ownedSlot([this, target, alive, hospital]() -> QCoro::Task<> {
         const QString title = hospital ? QStringLiteral("Where is the hospital?") : QStringLiteral("Where is the landing site?");
         const std::optional<PickedPlace> place = co_await MissionPlacePick::place(this, repo_, title, std::nullopt, &repo_);
-        if (!place || alive.expired() || !target) co_return;
+        if (!place || !*alive || !target) co_return;
         const QString name = pickedName(*place);
         set([target, name] { target->setText(name); });
     }));
     connect(fromList, &QToolButton::clicked, this, ownedSlot([this, target, alive, hospital]() -> QCoro::Task<> {
         const std::optional<LandingSite> site = co_await MissionPositions::pickRegisteredPlace(this, hospital);
-        if (!site || alive.expired() || !target) co_return;
+        if (!site || !*alive || !target) co_return;
         const QString name = site->name();
         set([target, name] { target->setText(name); });
     }));
@@ -331,14 +331,14 @@ void MissionFields::addStopRow(const QString& label, std::optional<ChatPosition>
     row->menu = iconButton(QStringLiteral("stop-position"), QString(), QString(), nullptr, {.autoRaise = true});
     row->menu->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(row->menu);
-    std::weak_ptr<bool> alive = alive_;
+    LifeGuard::Token alive = life_.token();
     for (auto [text, method, icon] : {std::tuple{"My position", "gps", "my_location"}, std::tuple{"On the map", "map", "map"},
                                       std::tuple{"Landing site", "site", "flight_land"}, std::tuple{"Coordinates", "type", "keyboard"}}) {
         QAction* a = menu->addAction(materialIcon(QString::fromLatin1(icon)), QString::fromLatin1(text));
         a->setObjectName(QStringLiteral("stop-via-") + QString::fromLatin1(method));
         connect(a, &QAction::triggered, this, ownedSlot([this, row, alive, m = QString::fromLatin1(method)]() -> QCoro::Task<> {
             const std::optional<ChatPosition> p = co_await MissionPositions::positionVia(this, repo_, m);
-            if (!p || alive.expired() || !stops_.contains(row)) co_return;
+            if (!p || !*alive || !stops_.contains(row)) co_return;
             set([row, p] { row->position = p; });
         }));
     }
@@ -686,19 +686,19 @@ void MissionFields::picked(const PlaceHit& hit)
 
 void MissionFields::pickOnMap()
 {
-    std::weak_ptr<bool> alive = alive_;
+    LifeGuard::Token alive = life_.token();
     const std::optional<ChatPosition> before = map_->position();
     const QString kept = before ? before->label : QString();
     QPointer<MissionFields> self(this);
     // The store outlives every page of its window, the fields included.
-    [](QPointer<MissionFields> self, Repo& repo, std::weak_ptr<bool> alive, std::optional<ChatPosition> before, QString kept) -> QCoro::Task<> {
+    [](QPointer<MissionFields> self, Repo& repo, LifeGuard::Token alive, std::optional<ChatPosition> before, QString kept) -> QCoro::Task<> {
         const std::optional<GeoPoint> start = before ? std::optional(GeoPoint{before->lat, before->lon}) : std::nullopt;
         const std::optional<PickedPlace> place = co_await MissionPlacePick::place(self, repo, QStringLiteral("Where is the mission?"), start, &repo);
         if (!place) co_return;
         QStringList parts;
         for (const QString& s : {place->name, place->address})
             if (!s.isEmpty()) parts.append(s);
-        if (alive.expired() || !self) {
+        if (!*alive || !self) {
             MissionHerePosition::of(repo).set(
                 ChatPosition{.lat = place->point.lat, .lon = place->point.lon, .label = MissionPositions::cutLabel(parts.join(QStringLiteral(", ")))});
             co_return;

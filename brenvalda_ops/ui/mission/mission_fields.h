@@ -4,6 +4,7 @@
 
 #include "comms/coc_mission.h"
 #include "comms/comms.h"
+#include "services/life_guard.h"
 #include "ui/widgets/map_tiles.h"
 
 #include <QList>
@@ -77,7 +78,7 @@ private:
     CocMission start_;
     std::function<void(const CocMission&)> onChange_;
     MissionFieldsOptions options_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifeGuard life_;
 
     QString type_;
     QString priority_;

@@ -12,7 +12,7 @@ PhotoUploader::~PhotoUploader() { dispose(); }
 
 void PhotoUploader::dispose()
 {
-    *stopped_ = true;
+    life_.end();
     queue_.clear();
 }
 
@@ -24,13 +24,13 @@ void PhotoUploader::add(int index, QByteArray jpeg)
 
 QCoro::Task<> PhotoUploader::run()
 {
-    if (running_ || *stopped_) co_return;
+    if (running_ || !*life_.token()) co_return;
     running_ = true;
-    const std::shared_ptr<bool> stopped = stopped_;
-    while (!*stopped && !queue_.isEmpty()) {
+    const LifeGuard::Token alive = life_.token();
+    while (*alive && !queue_.isEmpty()) {
         const auto entry = queue_.front();
         const CallResult<void> sent = co_await tryCall(send_(entry.first, entry.second));
-        if (*stopped) co_return; // this uploader may be gone
+        if (!*alive) co_return; // this uploader may be gone
         if (sent) {
             if (!queue_.isEmpty()) queue_.removeFirst();
             ++sent_;
@@ -47,7 +47,7 @@ QCoro::Task<> PhotoUploader::run()
                 lastRefusal_ = sent.error();
             } else {
                 co_await sleepFor(clock_, retryMillis);
-                if (*stopped) co_return;
+                if (!*alive) co_return;
             }
         }
         if (onChange_) onChange_();
@@ -58,10 +58,10 @@ QCoro::Task<> PhotoUploader::run()
 QCoro::Task<bool> PhotoUploader::flush()
 {
     const std::int64_t deadline = clock_.nowMillis() + flushMillis;
-    const std::shared_ptr<bool> stopped = stopped_;
-    while (!*stopped && !queue_.isEmpty() && clock_.nowMillis() < deadline) {
+    const LifeGuard::Token alive = life_.token();
+    while (*alive && !queue_.isEmpty() && clock_.nowMillis() < deadline) {
         run();
         co_await sleepFor(clock_, 200);
     }
-    co_return !*stopped && queue_.isEmpty();
+    co_return *alive && queue_.isEmpty();
 }

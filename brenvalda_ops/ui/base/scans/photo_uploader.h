@@ -4,6 +4,8 @@
 // (time-outs, lost connections, 5xx, 408, 429) is retried after 4 s without end; a photo the
 // server refuses (any other 4xx) is dropped and counted.
 
+#include "services/life_guard.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -50,8 +52,8 @@ private:
     const ServiceClock& clock_;
     QList<std::pair<int, QByteArray>> queue_;
     bool running_ = false;
-    // Shared with running loops, which outlive a disposed uploader until they wake.
-    std::shared_ptr<bool> stopped_ = std::make_shared<bool>(false);
+    // Ended on dispose; running loops outlive a disposed uploader until they wake.
+    LifeGuard life_;
     int sent_ = 0;
     int failed_ = 0;
     int refused_ = 0;
