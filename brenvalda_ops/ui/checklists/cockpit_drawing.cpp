@@ -9,14 +9,83 @@
 #include <cmath>
 #include <functional>
 
-// colour-data begin: a picture of the flight deck, drawn in the colours of its panels as built, as a
-// photograph would show them.
 namespace {
 
+// colour-data begin: the flight deck as built, in the colours a photograph of it shows.
+namespace Deck {
+// A panel: its face, its edge, the frame round a screen, the white of captions.
 const QColor panelFace(0x2d, 0x31, 0x37);
 const QColor panelEdge(0x55, 0x5b, 0x63);
 const QColor bezel(0x1a, 0x1c, 0x20);
 const QColor legend(0xe8, 0xea, 0xee);
+// A toggle: the hole it stands in, its metal shaded, lit and dark.
+const QColor switchWell(0x15, 0x16, 0x19);
+const QColor metalShade(0x9a, 0xa0, 0xa8);
+const QColor metalLight(0xf0, 0xf2, 0xf5);
+const QColor metalDark(0x80, 0x86, 0x8e);
+// A knob from its lit top to the shadow at its foot, and its rim.
+const QColor knobTop(0x6a, 0x70, 0x78);
+const QColor shadow(0x12, 0x13, 0x16);
+const QColor knobRim(0x0a, 0x0a, 0x0c);
+// The rim of a button or a key, a button's body, a key's body.
+const QColor keyRim(0x0c, 0x0d, 0x10);
+const QColor buttonBody(0x22, 0x24, 0x28);
+const QColor keyBody(0x44, 0x48, 0x50);
+// The lamps of buttons, and the green of displays.
+const QColor lampWhite(0xf2, 0xf2, 0xe8);
+const QColor lampGreen(0x3b, 0xe0, 0x7a);
+// The breaker panel, a breaker's ring and cap.
+const QColor breakerFace(0x24, 0x27, 0x2c);
+const QColor breakerRing(0xd8, 0xdc, 0xe2);
+const QColor breakerCap(0x0e, 0x0f, 0x11);
+// The keys beside a screen.
+const QColor screenKey(0x3a, 0x3e, 0x44);
+// A flight display: sky, ground, the horizon and its ladder, the shade over its side tapes, the aircraft's symbol.
+const QColor attitudeSky(0x1f, 0x6f, 0xd1);
+const QColor attitudeGround(0x8a, 0x5a, 0x2b);
+const QColor horizon(0xff, 0xff, 0xff);
+const QColor tapeShade(0, 0, 0, 150);
+const QColor aircraftSymbol(0xff, 0xd0, 0x30);
+// A systems display: its glass, the map's grid, the route, the coast, an arc beyond its range, a needle.
+const QColor systemsGlass(0x05, 0x07, 0x0a);
+const QColor mapGrid(0x30, 0x70, 0x40);
+const QColor route(0xff, 0x40, 0xd0);
+const QColor coast(0x3b, 0xe0, 0xe0);
+const QColor arcAmber(0xff, 0xb5, 0x47);
+const QColor needle(0xff, 0xff, 0xff);
+// A control display unit's glass.
+const QColor unitGlass(0x04, 0x06, 0x05);
+// The gear lever's handle, its wheel and the wheel's rim.
+const QColor gearHandle(0xc8, 0xcc, 0xd2);
+const QColor gearWheel(0xf5, 0xf5, 0xf0);
+const QColor wheelRim(0x00, 0x00, 0x00);
+// A guarded button's red cover and its rim (the parking brake's red too).
+const QColor guardRim(0x50, 0x08, 0x08);
+const QColor guardRed(0xd3, 0x1f, 0x1f);
+// The stripes of the brake levers.
+const QColor rotorBrakeYellow(0xff, 0xc5, 0x3d);
+const QColor leverBlack(0x15, 0x15, 0x15);
+const QColor leverWhite(0xe8, 0xe8, 0xe8);
+// The cabin, the sky through the windshield down to the valley, the frame's posts.
+const QColor cabin(0x2a, 0x2d, 0x33);
+const QColor skyTop(0x6d, 0xa7, 0xe0);
+const QColor skyHaze(0xbf, 0xd8, 0xee);
+const QColor hills(0x9b, 0xae, 0x8c);
+const QColor valley(0x6f, 0x80, 0x5e);
+const QColor post(0x1b, 0x1d, 0x21);
+// The overhead console and its edge.
+const QColor overhead(0x26, 0x29, 0x2e);
+const QColor overheadEdge(0x3e, 0x43, 0x4a);
+// The glare shield and the instrument panel under it.
+const QColor glareShield(0x10, 0x11, 0x13);
+const QColor instrumentPanel(0x33, 0x37, 0x3d);
+// The pedestal and its edge, the seats, the sticks.
+const QColor pedestal(0x2a, 0x2d, 0x32);
+const QColor pedestalEdge(0x40, 0x45, 0x4c);
+const QColor seat(0x1c, 0x1e, 0x22);
+const QColor stick(0x0d, 0x0e, 0x10);
+} // namespace Deck
+// colour-data end
 
 // A small stable number per zone, so that the same zone always gets the same details.
 unsigned zoneSeed(const QString& id)
@@ -33,10 +102,10 @@ QRectF unionOf(const QList<QRectF>& boxes)
     return all;
 }
 
-void panel(QPainter& p, const QRectF& r, const QColor& face = panelFace)
+void panel(QPainter& p, const QRectF& r, const QColor& face = Deck::panelFace)
 {
     const double radius = std::min(r.width(), r.height()) * 0.12;
-    p.setPen(QPen(panelEdge, std::max(1.0, r.height() * 0.02)));
+    p.setPen(QPen(Deck::panelEdge, std::max(1.0, r.height() * 0.02)));
     p.setBrush(face);
     p.drawRoundedRect(r, radius, radius);
 }
@@ -52,19 +121,19 @@ void caption(QPainter& p, const QRectF& r, const QString& id)
     p.setFont(f);
     const QRectF line(r.left() + 3, r.top() + 1, r.width() - 6, f.pixelSize() + 2);
     if (QFontMetricsF(f).horizontalAdvance(text) > line.width()) return;
-    p.setPen(legend);
+    p.setPen(Deck::legend);
     p.drawText(line, Qt::AlignHCenter | Qt::AlignTop, text);
 }
 
 void toggleSwitch(QPainter& p, const QPointF& c, double size, bool up)
 {
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x15, 0x16, 0x19));
+    p.setBrush(Deck::switchWell);
     p.drawEllipse(c, size * 0.45, size * 0.45);
     QLinearGradient metal(c - QPointF(size * 0.2, 0), c + QPointF(size * 0.2, 0));
-    metal.setColorAt(0, QColor(0x9a, 0xa0, 0xa8));
-    metal.setColorAt(0.5, QColor(0xf0, 0xf2, 0xf5));
-    metal.setColorAt(1, QColor(0x80, 0x86, 0x8e));
+    metal.setColorAt(0, Deck::metalShade);
+    metal.setColorAt(0.5, Deck::metalLight);
+    metal.setColorAt(1, Deck::metalDark);
     p.setBrush(metal);
     const double dir = up ? -1 : 1;
     p.drawRoundedRect(QRectF(c.x() - size * 0.14, std::min(c.y(), c.y() + dir * size * 0.8), size * 0.28, size * 0.8), size * 0.1,
@@ -74,19 +143,19 @@ void toggleSwitch(QPainter& p, const QPointF& c, double size, bool up)
 void knob(QPainter& p, const QPointF& c, double radius)
 {
     QRadialGradient g(c - QPointF(radius * 0.3, radius * 0.3), radius * 1.3);
-    g.setColorAt(0, QColor(0x6a, 0x70, 0x78));
-    g.setColorAt(1, QColor(0x12, 0x13, 0x16));
-    p.setPen(QPen(QColor(0x0a, 0x0a, 0x0c), 1));
+    g.setColorAt(0, Deck::knobTop);
+    g.setColorAt(1, Deck::shadow);
+    p.setPen(QPen(Deck::knobRim, 1));
     p.setBrush(g);
     p.drawEllipse(c, radius, radius);
-    p.setPen(QPen(legend, std::max(1.0, radius * 0.18), Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(Deck::legend, std::max(1.0, radius * 0.18), Qt::SolidLine, Qt::RoundCap));
     p.drawLine(c, c + QPointF(radius * 0.55, -radius * 0.55));
 }
 
 void pushButton(QPainter& p, const QRectF& r, const QColor& light)
 {
-    p.setPen(QPen(QColor(0x0c, 0x0d, 0x10), 1));
-    p.setBrush(QColor(0x22, 0x24, 0x28));
+    p.setPen(QPen(Deck::keyRim, 1));
+    p.setBrush(Deck::buttonBody);
     p.drawRoundedRect(r, r.height() * 0.15, r.height() * 0.15);
     p.setPen(Qt::NoPen);
     p.setBrush(light);
@@ -110,7 +179,7 @@ void switchPanel(QPainter& p, const QRectF& r, unsigned seed)
             if (pick == 0) knob(p, {cx, cy}, size * 0.42);
             else if (pick == 1)
                 pushButton(p, QRectF(cx - size * 0.55, cy - size * 0.4, size * 1.1, size * 0.8),
-                           (seed + unsigned(k)) % 3 ? QColor(0xf2, 0xf2, 0xe8) : QColor(0x3b, 0xe0, 0x7a));
+                           (seed + unsigned(k)) % 3 ? Deck::lampWhite : Deck::lampGreen);
             else toggleSwitch(p, {cx, cy}, size, (seed + unsigned(k + row)) % 2);
         }
     }
@@ -119,12 +188,12 @@ void switchPanel(QPainter& p, const QRectF& r, unsigned seed)
 // A grid of breaker caps.
 void breakerPanel(QPainter& p, const QRectF& r)
 {
-    panel(p, r, QColor(0x24, 0x27, 0x2c));
+    panel(p, r, Deck::breakerFace);
     const double pitch = std::max(7.0, std::min(r.width(), r.height()) / 9);
     for (double y = r.top() + pitch; y < r.bottom() - pitch * 0.4; y += pitch)
         for (double x = r.left() + pitch * 0.8; x < r.right() - pitch * 0.4; x += pitch) {
-            p.setPen(QPen(QColor(0xd8, 0xdc, 0xe2), 1));
-            p.setBrush(QColor(0x0e, 0x0f, 0x11));
+            p.setPen(QPen(Deck::breakerRing, 1));
+            p.setBrush(Deck::breakerCap);
             p.drawEllipse(QPointF(x, y), pitch * 0.28, pitch * 0.28);
         }
 }
@@ -132,11 +201,11 @@ void breakerPanel(QPainter& p, const QRectF& r)
 void screen(QPainter& p, const QRectF& r)
 {
     p.setPen(Qt::NoPen);
-    p.setBrush(bezel);
+    p.setBrush(Deck::bezel);
     p.drawRoundedRect(r, 4, 4);
     for (int k = 0; k < 6; ++k) {
         const double y = r.top() + r.height() * (0.15 + 0.14 * k);
-        p.setBrush(QColor(0x3a, 0x3e, 0x44));
+        p.setBrush(Deck::screenKey);
         p.drawEllipse(QPointF(r.left() + r.width() * 0.035, y), 2.2, 2.2);
         p.drawEllipse(QPointF(r.right() - r.width() * 0.035, y), 2.2, 2.2);
     }
@@ -150,18 +219,18 @@ void flightDisplay(QPainter& p, const QRectF& r)
     p.save();
     p.setClipRect(glass);
     const double horizon = glass.top() + glass.height() * 0.52;
-    p.fillRect(QRectF(glass.left(), glass.top(), glass.width(), horizon - glass.top()), QColor(0x1f, 0x6f, 0xd1));
-    p.fillRect(QRectF(glass.left(), horizon, glass.width(), glass.bottom() - horizon), QColor(0x8a, 0x5a, 0x2b));
-    p.setPen(QPen(Qt::white, 1.5));
+    p.fillRect(QRectF(glass.left(), glass.top(), glass.width(), horizon - glass.top()), Deck::attitudeSky);
+    p.fillRect(QRectF(glass.left(), horizon, glass.width(), glass.bottom() - horizon), Deck::attitudeGround);
+    p.setPen(QPen(Deck::horizon, 1.5));
     p.drawLine(QPointF(glass.left(), horizon), QPointF(glass.right(), horizon));
     for (int k = -2; k <= 2; ++k) {
         if (k == 0) continue;
         const double y = horizon + k * glass.height() * 0.09, half = glass.width() * (k % 2 ? 0.08 : 0.14);
         p.drawLine(QPointF(glass.center().x() - half, y), QPointF(glass.center().x() + half, y));
     }
-    p.fillRect(QRectF(glass.left(), glass.top(), glass.width() * 0.16, glass.height()), QColor(0, 0, 0, 150));
-    p.fillRect(QRectF(glass.right() - glass.width() * 0.16, glass.top(), glass.width() * 0.16, glass.height()), QColor(0, 0, 0, 150));
-    p.setPen(QPen(QColor(0xff, 0xd0, 0x30), 2));
+    p.fillRect(QRectF(glass.left(), glass.top(), glass.width() * 0.16, glass.height()), Deck::tapeShade);
+    p.fillRect(QRectF(glass.right() - glass.width() * 0.16, glass.top(), glass.width() * 0.16, glass.height()), Deck::tapeShade);
+    p.setPen(QPen(Deck::aircraftSymbol, 2));
     const QPointF c(glass.center().x(), horizon);
     p.drawLine(c - QPointF(glass.width() * 0.18, 0), c - QPointF(glass.width() * 0.06, 0));
     p.drawLine(c + QPointF(glass.width() * 0.06, 0), c + QPointF(glass.width() * 0.18, 0));
@@ -173,30 +242,30 @@ void systemsDisplay(QPainter& p, const QRectF& r, bool map)
 {
     screen(p, r);
     const QRectF glass = r.adjusted(r.width() * 0.08, r.height() * 0.06, -r.width() * 0.08, -r.height() * 0.06);
-    p.fillRect(glass, QColor(0x05, 0x07, 0x0a));
+    p.fillRect(glass, Deck::systemsGlass);
     p.save();
     p.setClipRect(glass);
     if (map) {
-        p.setPen(QPen(QColor(0x30, 0x70, 0x40), 1));
+        p.setPen(QPen(Deck::mapGrid, 1));
         for (int k = 1; k < 4; ++k)
             p.drawEllipse(QPointF(glass.center().x(), glass.bottom()), glass.height() * 0.3 * k, glass.height() * 0.3 * k);
-        p.setPen(QPen(QColor(0xff, 0x40, 0xd0), 2));
+        p.setPen(QPen(Deck::route, 2));
         p.drawLine(QPointF(glass.center().x(), glass.bottom()), QPointF(glass.center().x() + glass.width() * 0.2, glass.top() + glass.height() * 0.2));
-        p.setPen(QPen(QColor(0x3b, 0xe0, 0xe0), 1.5));
+        p.setPen(QPen(Deck::coast, 1.5));
         p.drawLine(QPointF(glass.center().x() + glass.width() * 0.2, glass.top() + glass.height() * 0.2),
                    QPointF(glass.right() - glass.width() * 0.1, glass.top() + glass.height() * 0.1));
     } else {
         const double radius = std::min(glass.width() / 4.6, glass.height() / 2.6);
         for (int k = 0; k < 2; ++k) {
             const QPointF c(glass.left() + glass.width() * (0.27 + 0.46 * k), glass.top() + radius * 1.25);
-            p.setPen(QPen(QColor(0x3b, 0xe0, 0x7a), 2.5));
+            p.setPen(QPen(Deck::lampGreen, 2.5));
             p.drawArc(QRectF(c.x() - radius, c.y() - radius, 2 * radius, 2 * radius), 200 * 16, -160 * 16);
-            p.setPen(QPen(QColor(0xff, 0xb5, 0x47), 2.5));
+            p.setPen(QPen(Deck::arcAmber, 2.5));
             p.drawArc(QRectF(c.x() - radius, c.y() - radius, 2 * radius, 2 * radius), 40 * 16, -15 * 16);
-            p.setPen(QPen(Qt::white, 2));
+            p.setPen(QPen(Deck::needle, 2));
             p.drawLine(c, c + QPointF(radius * 0.8 * std::cos(0.5), -radius * 0.8 * std::sin(0.5)));
         }
-        p.setPen(QPen(QColor(0x3b, 0xe0, 0x7a), 1));
+        p.setPen(QPen(Deck::lampGreen, 1));
         for (int k = 0; k < 4; ++k) {
             const double y = glass.top() + glass.height() * (0.62 + 0.09 * k);
             p.drawLine(QPointF(glass.left() + glass.width() * 0.1, y), QPointF(glass.left() + glass.width() * (0.45 + 0.08 * k), y));
@@ -210,8 +279,8 @@ void displayUnit(QPainter& p, const QRectF& r, unsigned seed)
 {
     panel(p, r);
     const QRectF glass(r.left() + r.width() * 0.1, r.top() + r.height() * 0.08, r.width() * 0.8, r.height() * 0.42);
-    p.fillRect(glass, QColor(0x04, 0x06, 0x05));
-    p.setPen(QPen(QColor(0x3b, 0xe0, 0x7a), 1));
+    p.fillRect(glass, Deck::unitGlass);
+    p.setPen(QPen(Deck::lampGreen, 1));
     for (int k = 0; k < 5; ++k) {
         const double y = glass.top() + glass.height() * (0.15 + 0.17 * k);
         p.drawLine(QPointF(glass.left() + 4, y), QPointF(glass.left() + glass.width() * (0.4 + ((seed >> k) % 5) * 0.1), y));
@@ -221,8 +290,8 @@ void displayUnit(QPainter& p, const QRectF& r, unsigned seed)
         for (int col = 0; col < columns; ++col) {
             const double w = r.width() * 0.8 / columns, h = r.height() * 0.4 / rows;
             const QRectF key(r.left() + r.width() * 0.1 + col * w + 1, r.top() + r.height() * 0.55 + row * h + 1, w - 2, h - 2);
-            p.setPen(QPen(QColor(0x0c, 0x0d, 0x10), 1));
-            p.setBrush(QColor(0x44, 0x48, 0x50));
+            p.setPen(QPen(Deck::keyRim, 1));
+            p.setBrush(Deck::keyBody);
             p.drawRoundedRect(key, 2, 2);
         }
 }
@@ -242,10 +311,10 @@ void lever(QPainter& p, const QRectF& r, const QColor& a, const QColor& b)
 void gearLever(QPainter& p, const QRectF& r)
 {
     panel(p, r);
-    p.setPen(QPen(QColor(0xc8, 0xcc, 0xd2), std::max(2.0, r.width() * 0.08), Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(Deck::gearHandle, std::max(2.0, r.width() * 0.08), Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(r.center().x(), r.bottom() - r.height() * 0.15), QPointF(r.center().x(), r.top() + r.height() * 0.35));
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(QColor(0xf5, 0xf5, 0xf0));
+    p.setPen(QPen(Deck::wheelRim, 1));
+    p.setBrush(Deck::gearWheel);
     const double radius = std::min(r.width(), r.height()) * 0.22;
     p.drawEllipse(QPointF(r.center().x(), r.top() + r.height() * 0.3), radius, radius);
 }
@@ -257,8 +326,8 @@ void guardedButtons(QPainter& p, const QRectF& r)
     for (int k = 0; k < count; ++k) {
         const double w = r.width() / count;
         const QRectF b(r.left() + k * w + w * 0.2, r.top() + r.height() * 0.2, w * 0.6, r.height() * 0.6);
-        p.setPen(QPen(QColor(0x50, 0x08, 0x08), 1));
-        p.setBrush(QColor(0xd3, 0x1f, 0x1f));
+        p.setPen(QPen(Deck::guardRim, 1));
+        p.setBrush(Deck::guardRed);
         p.drawRoundedRect(b, 2, 2);
     }
 }
@@ -271,8 +340,8 @@ void drawZone(QPainter& p, const CockpitZone& zone, const QRectF& r)
     if (id.startsWith(u"mfd") || id.startsWith(u"edcu")) return systemsDisplay(p, r, id == u"mfd-c" || id.startsWith(u"edcu"));
     if (id == u"ovhd-cb") return breakerPanel(p, r);
     if (id.startsWith(u"mcdu")) return displayUnit(p, r, seed);
-    if (id == u"rotor-brake") return lever(p, r, QColor(0xff, 0xc5, 0x3d), QColor(0x15, 0x15, 0x15));
-    if (id == u"park-brake") return lever(p, r, QColor(0xd3, 0x1f, 0x1f), QColor(0xe8, 0xe8, 0xe8));
+    if (id == u"rotor-brake") return lever(p, r, Deck::rotorBrakeYellow, Deck::leverBlack);
+    if (id == u"park-brake") return lever(p, r, Deck::guardRed, Deck::leverWhite);
     if (id == u"gear") return gearLever(p, r);
     if (id == u"fire" || id == u"floats" || id == u"elt") {
         guardedButtons(p, r);
@@ -310,14 +379,14 @@ CockpitDeck cockpitDeck(const CockpitMap& map, const std::function<QRectF(const 
 void cockpitCabin(QPainter& p, const QRect& all, double W, double H, double panelTop)
 {
     QLinearGradient cabin(0, 0, 0, H);
-    cabin.setColorAt(0, QColor(0x2a, 0x2d, 0x33));
-    cabin.setColorAt(1, QColor(0x12, 0x13, 0x16));
+    cabin.setColorAt(0, Deck::cabin);
+    cabin.setColorAt(1, Deck::shadow);
     p.fillRect(all, cabin);
     QLinearGradient sky(0, 0, 0, panelTop);
-    sky.setColorAt(0, QColor(0x6d, 0xa7, 0xe0));
-    sky.setColorAt(0.75, QColor(0xbf, 0xd8, 0xee));
-    sky.setColorAt(0.92, QColor(0x9b, 0xae, 0x8c));
-    sky.setColorAt(1, QColor(0x6f, 0x80, 0x5e));
+    sky.setColorAt(0, Deck::skyTop);
+    sky.setColorAt(0.75, Deck::skyHaze);
+    sky.setColorAt(0.92, Deck::hills);
+    sky.setColorAt(1, Deck::valley);
     QPainterPath glass;
     glass.moveTo(0.02 * W, panelTop);
     glass.quadTo(0.0, 0.15 * H, 0.18 * W, 0.02 * H);
@@ -326,7 +395,7 @@ void cockpitCabin(QPainter& p, const QRect& all, double W, double H, double pane
     glass.closeSubpath();
     p.fillPath(glass, sky);
     // The frame: the posts beside the overhead console and at the sides.
-    p.setPen(QPen(QColor(0x1b, 0x1d, 0x21), 0.025 * W, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(Deck::post, 0.025 * W, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(0.2 * W, 0.03 * H), QPointF(0.1 * W, panelTop));
     p.drawLine(QPointF(0.8 * W, 0.03 * H), QPointF(0.9 * W, panelTop));
 }
@@ -341,8 +410,8 @@ void cockpitOverhead(QPainter& p, const QRectF& over, double W, double H)
     console.lineTo(o.right(), o.bottom());
     console.lineTo(o.left(), o.bottom());
     console.closeSubpath();
-    p.fillPath(console, QColor(0x26, 0x29, 0x2e));
-    p.setPen(QPen(QColor(0x3e, 0x43, 0x4a), 2));
+    p.fillPath(console, Deck::overhead);
+    p.setPen(QPen(Deck::overheadEdge, 2));
     p.drawPath(console);
 }
 
@@ -355,8 +424,8 @@ void cockpitPanel(QPainter& p, double W, double H, double panelTop, double panel
     shield.lineTo(0.99 * W, panelTop + 0.02 * H);
     shield.lineTo(0.01 * W, panelTop + 0.02 * H);
     shield.closeSubpath();
-    p.fillPath(shield, QColor(0x10, 0x11, 0x13));
-    p.fillRect(QRectF(0.02 * W, panelTop + 0.015 * H, 0.96 * W, panelBottom - panelTop - 0.015 * H), QColor(0x33, 0x37, 0x3d));
+    p.fillPath(shield, Deck::glareShield);
+    p.fillRect(QRectF(0.02 * W, panelTop + 0.015 * H, 0.96 * W, panelBottom - panelTop - 0.015 * H), Deck::instrumentPanel);
 }
 
 // The pedestal between the seats, wider towards the floor, with the seats and the cyclic sticks on both sides.
@@ -369,8 +438,8 @@ void cockpitPedestal(QPainter& p, const QRectF& ped, double W, double H, double 
     console.lineTo(c.right() + 0.04 * W, H);
     console.lineTo(c.left() - 0.04 * W, H);
     console.closeSubpath();
-    p.fillPath(console, QColor(0x2a, 0x2d, 0x32));
-    p.setPen(QPen(QColor(0x40, 0x45, 0x4c), 2));
+    p.fillPath(console, Deck::pedestal);
+    p.setPen(QPen(Deck::pedestalEdge, 2));
     p.drawPath(console);
 
     for (const double side : {-1.0, 1.0}) {
@@ -378,12 +447,12 @@ void cockpitPedestal(QPainter& p, const QRectF& ped, double W, double H, double 
         const double outer = side < 0 ? 0.02 * W : 0.98 * W;
         const QRectF seat(std::min(inner, outer), 0.8 * H, std::abs(outer - inner), 0.22 * H);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x1c, 0x1e, 0x22));
+        p.setBrush(Deck::seat);
         p.drawRoundedRect(seat, 0.04 * W, 0.04 * W);
         const double stickX = (inner + outer) / 2;
-        p.setPen(QPen(QColor(0x0d, 0x0e, 0x10), 0.018 * W, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(Deck::stick, 0.018 * W, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(stickX, 0.8 * H), QPointF(stickX + side * 0.01 * W, panelBottom + 0.1 * H));
-        p.setBrush(QColor(0x0d, 0x0e, 0x10));
+        p.setBrush(Deck::stick);
         p.setPen(Qt::NoPen);
         p.drawRoundedRect(QRectF(stickX + side * 0.01 * W - 0.02 * W, panelBottom + 0.07 * H, 0.04 * W, 0.06 * H), 0.015 * W, 0.015 * W);
     }
@@ -417,4 +486,3 @@ QImage picture(const CockpitMap& map, int height)
 }
 
 } // namespace CockpitDrawing
-// colour-data end
