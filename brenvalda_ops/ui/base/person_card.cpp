@@ -4,6 +4,7 @@
 #include "ui/base/person_tip_parts.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/person_avatar.h"
+#include "ui/theme/screen_colours.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -89,7 +90,7 @@ PersonCard::PersonCard(Repo& repo, const Person& person, const QStringList& line
     name->setObjectName(QStringLiteral("person-card-name"));
     name->setProperty("textStyle", QStringLiteral("titleSmall"));
     name->setWordWrap(true);
-    name->setStyleSheet(QStringLiteral("color: %1;").arg(PersonTipParts::cssColour(s.onSurface)));
+    name->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(s.onSurface)));
     nameRow->addWidget(name, 1);
     const QString code = person.shortCode();
     if (!code.isEmpty()) {
@@ -98,7 +99,7 @@ PersonCard::PersonCard(Repo& repo, const Person& person, const QStringList& line
         QColor box = QColor::fromRgba(person.color());
         box.setAlphaF(0.28f);
         tag->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 1px 4px; font-size: 11px; font-weight: 800;")
-                               .arg(PersonTipParts::cssColour(s.onSurface), PersonTipParts::cssColour(box)));
+                               .arg(cssColour(s.onSurface), cssColour(box)));
         nameRow->addWidget(tag, 0, Qt::AlignVCenter);
     }
     column->addLayout(nameRow);
@@ -108,7 +109,7 @@ PersonCard::PersonCard(Repo& repo, const Person& person, const QStringList& line
         auto* label = new QLabel(roles, this);
         label->setObjectName(QStringLiteral("person-card-roles"));
         label->setWordWrap(true);
-        label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(PersonTipParts::cssColour(s.onSurface)));
+        label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(cssColour(s.onSurface)));
         column->addWidget(label);
     }
 
@@ -120,7 +121,7 @@ PersonCard::PersonCard(Repo& repo, const Person& person, const QStringList& line
         for (const QString& t : types) {
             auto* tag = new QLabel(t, flow);
             tag->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 1px 5px; font-size: 11px; font-weight: 700;")
-                                   .arg(PersonTipParts::cssColour(s.onSecondaryContainer), PersonTipParts::cssColour(s.secondaryContainer)));
+                                   .arg(cssColour(s.onSecondaryContainer), cssColour(s.secondaryContainer)));
             flow->add(tag);
         }
         column->addWidget(flow);
@@ -131,7 +132,7 @@ PersonCard::PersonCard(Repo& repo, const Person& person, const QStringList& line
         auto* label = new QLabel(lines.join(QStringLiteral(" · ")), this);
         label->setObjectName(QStringLiteral("person-card-lines"));
         label->setWordWrap(true);
-        label->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(PersonTipParts::cssColour(s.onSurfaceVariant)));
+        label->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(cssColour(s.onSurfaceVariant)));
         column->addWidget(label);
     }
     column->addStretch();

@@ -6,6 +6,4 @@
 #include <QString>
 
 namespace PersonTipParts {
-// The colour as a style sheet's rgba(), alpha kept.
-QString cssColour(const QColor& c);
 } // namespace PersonTipParts

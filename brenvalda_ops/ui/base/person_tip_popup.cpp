@@ -4,6 +4,7 @@
 #include "ui/base/person_tip_parts.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/paint_kit.h"
+#include "ui/theme/screen_colours.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -27,7 +28,7 @@ PersonTipPopup::PersonTipPopup(Repo& repo, const Person& person, const QStringLi
     box->setObjectName(QStringLiteral("person-tip-box"));
     const QColor fill = s.surfaceContainerHigh.isValid() ? s.surfaceContainerHigh : s.surface;
     box->setStyleSheet(QStringLiteral("QFrame#person-tip-box { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                           .arg(PersonTipParts::cssColour(fill), PersonTipParts::cssColour(s.outlineVariant)));
+                           .arg(cssColour(fill), cssColour(s.outlineVariant)));
     auto* shadow = new QGraphicsDropShadowEffect(box);
     shadow->setColor(withOpacity(s.shadow, 0.2));
     shadow->setBlurRadius(8);

@@ -45,12 +45,6 @@ namespace {
 constexpr double kHeader = RosterBoardModel::kHeaderHeight;
 constexpr double kDragSlop = 4;
 
-QColor withAlpha(QColor c, double alpha)
-{
-    c.setAlphaF(static_cast<float>(alpha));
-    return c;
-}
-
 // The small type of the role names beside a line's label.
 QFont roleFont(QFont f)
 {
@@ -313,7 +307,7 @@ void RosterGrid::paintLabel(QPainter& p, const QRectF& rect, int index)
     switch (line.kind) {
     case BoardLine::Kind::baseHeading:
     case BoardLine::Kind::textHeading: {
-        p.fillRect(rect, line.kind == BoardLine::Kind::baseHeading ? s.secondaryContainer : withAlpha(s.tertiary, 0.25));
+        p.fillRect(rect, line.kind == BoardLine::Kind::baseHeading ? s.secondaryContainer : withOpacity(s.tertiary, 0.25));
         if (line.kind == BoardLine::Kind::textHeading) p.fillRect(QRectF(rect.left(), rect.top(), rect.width(), 2), s.outline);
         p.drawPixmap(QPointF(rect.left() + 6, rect.center().y() - 9), icon(closed ? QStringLiteral("chevron_right") : QStringLiteral("expand_more"), 18, s.onSurface));
         f.setWeight(QFont::DemiBold);
@@ -484,7 +478,7 @@ void RosterGrid::paintChipFace(QPainter& p, const QRectF& box, const CellChip& c
     const ColorScheme& s = displayThemeOf(this).scheme;
     if (!chip.breaks.isEmpty()) {
         p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(s.errorContainer, 0.6));
+        p.setBrush(withOpacity(s.errorContainer, 0.6));
         p.drawRoundedRect(box.adjusted(-1, -1, 1, 1), 6, 6);
     }
     QPainterPath path;
@@ -501,10 +495,10 @@ void RosterGrid::paintChipFace(QPainter& p, const QRectF& box, const CellChip& c
     path.quadTo(box.left(), box.top(), box.left() + rl, box.top());
     if (chip.proposed) {
         p.setPen(QPen(s.tertiary, 1));
-        p.setBrush(withAlpha(s.tertiary, 0.3));
+        p.setBrush(withOpacity(s.tertiary, 0.3));
     } else {
         p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(QColor::fromRgba(chip.colour), 0.38));
+        p.setBrush(withOpacity(QColor::fromRgba(chip.colour), 0.38));
     }
     p.drawPath(path);
     if (!chip.code.isEmpty()) {
@@ -534,7 +528,7 @@ void RosterGrid::paintCell(QPainter& p, const QRectF& rect, int line, int day)
     const ColorScheme& s = displayThemeOf(this).scheme;
     const CellContent& c = model_.cachedCell(line, day);
     if (c.heading) {
-        p.fillRect(rect, c.textHeading ? blendOver(withAlpha(s.tertiary, 0.25), s.surface) : s.secondaryContainer);
+        p.fillRect(rect, c.textHeading ? blendOver(withOpacity(s.tertiary, 0.25), s.surface) : s.secondaryContainer);
         if (c.textHeading) p.fillRect(QRectF(rect.left(), rect.top(), rect.width(), 2), s.outline);
         return;
     }
@@ -588,7 +582,7 @@ void RosterGrid::paintCellGround(QPainter& p, const QRectF& rect, const CellCont
 {
     // The grid's ground lies under every cell: filling with the colour the tint makes over it is
     // a plain fill, not a blend of every pixel.
-    const auto tint = [&](const QColor& colour, double alpha) { p.fillRect(rect, blendOver(withAlpha(colour, alpha), s.surface)); };
+    const auto tint = [&](const QColor& colour, double alpha) { p.fillRect(rect, blendOver(withOpacity(colour, alpha), s.surface)); };
     if (c.eventColour) tint(QColor::fromRgba(*c.eventColour), 0.14);
     else if (c.today) tint(s.primaryContainer, 0.45);
     else if (c.weekend) tint(s.surfaceContainerHighest, 0.6);
@@ -635,7 +629,7 @@ void RosterGrid::paintGhost(QPainter& p, const BoardGhost& ghost, int line)
     const QRectF first = cellRect(line, ghost.firstDay);
     const QRectF box(first.left(), first.top(), ghost.length * model_.dayWidth(), first.height());
     p.setPen(QPen(s.primary, 1.5));
-    p.setBrush(withAlpha(s.primary, 0.28));
+    p.setBrush(withOpacity(s.primary, 0.28));
     p.drawRoundedRect(box, 4, 4);
     QFont f = font();
     f.setPixelSize(11);

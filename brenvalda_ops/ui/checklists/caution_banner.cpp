@@ -13,7 +13,7 @@ CautionBanner::CautionBanner(const QString& text, QWidget* parent) : QFrame(pare
     setObjectName(QStringLiteral("caution-banner"));
     const QColor red = ScreenColours::now().coral;
     setStyleSheet(QStringLiteral("#caution-banner { border: 2px solid %1; background: %2; border-radius: 6px; }")
-                      .arg(red.name(), ChecklistSectionParts::rgba(red, 0.16)));
+                      .arg(red.name(), cssColour(red, 0.16)));
     auto* row = new QHBoxLayout(this);
     auto* icon = new QLabel;
     icon->setPixmap(materialIconPixmap(QStringLiteral("warning"), 22, red));

@@ -9,8 +9,6 @@ struct ChecklistItem;
 
 namespace ChecklistSectionParts {
 
-// A style-sheet colour with the given opacity.
-QString rgba(const QColor& c, double alpha);
 // A line that only informs: no number, no box, nothing to tick.
 bool isInstruction(const ChecklistItem& item);
 

@@ -14,6 +14,7 @@
 #include "ui/widgets/material_icon.h"
 #include "util/counted.h"
 #include "util/owned_coroutine.h"
+#include "ui/theme/screen_colours.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -61,7 +62,7 @@ QWidget* sectionViewHeader(Repo& repo, const Checklist& checklist, const Checkli
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("section-header"));
     card->setStyleSheet(QStringLiteral("#section-header { background: %1; border-left: 4px solid %2; border-radius: 6px; }")
-                            .arg(ChecklistSectionParts::rgba(colour, 0.12), colour.name()));
+                            .arg(cssColour(colour, 0.12), colour.name()));
     auto* row = new QHBoxLayout(card);
     auto* icon = new QLabel;
     icon->setPixmap(materialIconPixmap(sectionIcon(section.title), 24, colour));

@@ -1,13 +1,9 @@
 #include "ui/checklists/progress_pill.h"
 
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 
 namespace {
-
-QString checklistWidgetsRgba(const QColor& c, double alpha)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha, 0, 'f', 2);
-}
 
 } // namespace
 
@@ -32,5 +28,5 @@ ProgressPill::ProgressPill(ChecklistProgress progress, QWidget* parent) : QLabel
     const QString text = QStringLiteral("%1/%2").arg(progress.done).arg(progress.total);
     setText(progress.done >= progress.total ? QStringLiteral("✓ ") + text : text);
     setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 9px; padding: 1px 8px; }")
-                      .arg(colour.name(), checklistWidgetsRgba(colour, 0.14), checklistWidgetsRgba(colour, 0.6)));
+                      .arg(colour.name(), cssColour(colour, 0.14), cssColour(colour, 0.6)));
 }

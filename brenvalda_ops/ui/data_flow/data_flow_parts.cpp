@@ -14,16 +14,11 @@
 
 namespace DataFlowUi {
 
-QString rgba(const QColor& c)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
-}
-
 QLabel* text(const QString& text, double pixels, int weight, const QColor& color, bool wrap)
 {
     auto* label = new QLabel(text);
     label->setFont(sizedFont(label->font(), pixels, weight));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(rgba(color)));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColour(color)));
     label->setWordWrap(wrap);
     label->setTextFormat(Qt::PlainText);
     return label;

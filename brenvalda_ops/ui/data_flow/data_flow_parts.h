@@ -19,8 +19,6 @@ class QWidget;
 namespace DataFlowUi {
 // A label in a colour, size (logical pixels) and weight; wrapping when asked.
 QLabel* text(const QString& text, double pixels, int weight, const QColor& color, bool wrap = false);
-// The rgba() form of a colour for style sheets.
-QString rgba(const QColor& color);
 // Draws a one-line text scaled down (never up) to fit the width.
 void fittedText(QPainter& p, const QRectF& box, const QString& text, QFont font, Qt::Alignment align);
 // The pulse's phase, 0 … 1; 0 without a pulse.

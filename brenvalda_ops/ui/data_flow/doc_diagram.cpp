@@ -1,3 +1,4 @@
+#include "ui/theme/screen_colours.h"
 #include "ui/data_flow/doc_diagram.h"
 
 #include "ui/data_flow/data_flow_parts.h"
@@ -19,7 +20,7 @@ QWidget* docDiagramChip(DocSource source, const QColor& surface)
 {
     auto* chip = new QFrame;
     chip->setObjectName(QStringLiteral("doc-chip"));
-    chip->setStyleSheet(QStringLiteral("QFrame#doc-chip { background: %1; border-radius: 8px; }").arg(DataFlowUi::rgba(surface)));
+    chip->setStyleSheet(QStringLiteral("QFrame#doc-chip { background: %1; border-radius: 8px; }").arg(cssColour(surface)));
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(6, 2, 8, 2);
     row->setSpacing(3);

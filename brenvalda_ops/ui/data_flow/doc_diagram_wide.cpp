@@ -1,3 +1,4 @@
+#include "ui/theme/screen_colours.h"
 #include "ui/data_flow/doc_diagram_wide.h"
 
 #include "ui/data_flow/data_flow_parts.h"
@@ -32,7 +33,7 @@ DocDiagramWide::DocDiagramWide(const DocKind& kind, QWidget* parent) : QWidget(p
         box->setObjectName(QStringLiteral("doc-source"));
         box->setProperty("source", DocSources::label(s));
         box->setStyleSheet(QStringLiteral("QFrame#doc-source { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                               .arg(DataFlowUi::rgba(withOpacity(c, 0.12)), DataFlowUi::rgba(withOpacity(c, 0.7))));
+                               .arg(cssColour(withOpacity(c, 0.12)), cssColour(withOpacity(c, 0.7))));
         auto* line = new QHBoxLayout(box);
         line->setContentsMargins(10, 6, 10, 6);
         line->setSpacing(6);

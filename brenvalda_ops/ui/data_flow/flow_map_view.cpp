@@ -172,7 +172,7 @@ FlowMapView::FlowMapView(FlowFocus* focus, QWidget* parent)
     hint->setObjectName(QStringLiteral("flow-hint"));
     hint->setAttribute(Qt::WA_TransparentForMouseEvents);
     hint->setStyleSheet(QStringLiteral("QFrame#flow-hint { background: %1; border-radius: 10px; }")
-                            .arg(DataFlowUi::rgba(withOpacity(theme.scheme.surfaceContainerHigh, 0.9))));
+                            .arg(cssColour(withOpacity(theme.scheme.surfaceContainerHigh, 0.9))));
     auto* keys = new FlowLayout(hint, 14, 4);
     keys->setContentsMargins(10, 6, 10, 6);
     keys->addWidget(flowScreenKeyEntry(theme.scheme.primary, QStringLiteral("saves"), false, theme.scheme.onSurface));
@@ -240,8 +240,8 @@ void FlowMapView::rebuildInfo()
         info_ = new QFrame(this);
         info_->setObjectName(QStringLiteral("flow-info"));
         info_->setStyleSheet(QStringLiteral("QFrame#flow-info { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                                 .arg(DataFlowUi::rgba(withOpacity(theme.scheme.surfaceContainerHigh, 0.96)),
-                                      DataFlowUi::rgba(withOpacity(color, 0.8))));
+                                 .arg(cssColour(withOpacity(theme.scheme.surfaceContainerHigh, 0.96)),
+                                      cssColour(withOpacity(color, 0.8))));
         auto* column = new QVBoxLayout(info_);
         column->setContentsMargins(14, 10, 10, 12);
         column->setSpacing(4);

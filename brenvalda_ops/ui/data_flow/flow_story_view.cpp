@@ -1,3 +1,4 @@
+#include "ui/theme/screen_colours.h"
 #include "ui/data_flow/flow_story_view.h"
 
 #include "ui/data_flow/data_flow_parts.h"
@@ -108,8 +109,8 @@ QLabel* flowViewsBadge(const DisplayTheme& theme)
     // The warning colour marks the badge around its text; the text itself keeps the text colour,
     // which reads on the tint in every look.
     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 1px 5px;")
-                             .arg(DataFlowUi::rgba(theme.scheme.onSurface), DataFlowUi::rgba(withOpacity(theme.look.warn, 0.18)),
-                                  DataFlowUi::rgba(withOpacity(theme.look.warn, 0.7))));
+                             .arg(cssColour(theme.scheme.onSurface), cssColour(withOpacity(theme.look.warn, 0.18)),
+                                  cssColour(withOpacity(theme.look.warn, 0.7))));
     badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return badge;
 }
@@ -241,8 +242,8 @@ QWidget* FlowStoryView::stage(int number, const StoryStage& s, std::optional<dou
     header->setObjectName(QStringLiteral("story-header"));
     header->setStyleSheet(QStringLiteral("QFrame#story-header { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, "
                                          "stop:1 %2); border: 1px solid %3; border-radius: 14px; }")
-                              .arg(DataFlowUi::rgba(withOpacity(c, 0.16)), DataFlowUi::rgba(withOpacity(c, 0.06)),
-                                   DataFlowUi::rgba(withOpacity(c, 0.8))));
+                              .arg(cssColour(withOpacity(c, 0.16)), cssColour(withOpacity(c, 0.06)),
+                                   cssColour(withOpacity(c, 0.8))));
     auto* glow = new QGraphicsDropShadowEffect(header);
     glow->setColor(withOpacity(c, 0.25));
     glow->setBlurRadius(16);

@@ -6,6 +6,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/theme/hud.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/theme/screen_colours.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -94,7 +95,7 @@ void DisplayModeBar::refresh()
                            " border-top-left-radius: %5px; border-bottom-left-radius: %5px;"
                            " border-top-right-radius: %6px; border-bottom-right-radius: %6px;"
                            " padding: 0px 12px; font-size: 14px; font-weight: 500; }")
-                .arg(DisplayModeParts::css(back), DisplayModeParts::css(fore), DisplayModeParts::css(Hud::line()),
+                .arg(cssColour(back), cssColour(fore), cssColour(Hud::line()),
                      first ? QString() : QStringLiteral("border-left: none;"))
                 .arg(first ? 20 : 0)
                 .arg(last ? 20 : 0));
@@ -102,7 +103,7 @@ void DisplayModeBar::refresh()
     const bool automatic = current == DisplayMode::automatic;
     note_->setVisible(automatic);
     if (automatic) note_->setText(DisplayModeTexts::autoNote(automaticInForce(this)));
-    note_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(DisplayModeParts::css(Hud::s().onSurfaceVariant)));
+    note_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(cssColour(Hud::s().onSurfaceVariant)));
     refreshing_ = false;
 }
 

@@ -5,6 +5,7 @@
 #include "ui/display_mode/display_mode_parts.h"
 #include "ui/theme/hud.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/theme/screen_colours.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -30,7 +31,7 @@ public:
         row->addSpacing(8);
         auto* text = new QLabel(label(mode), this);
         text->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: %2; background: transparent;")
-                                .arg(DisplayModeParts::css(colour))
+                                .arg(cssColour(colour))
                                 .arg(current ? 800 : 500));
         row->addWidget(text, 1);
     }
@@ -69,7 +70,7 @@ void DisplayModeMenu::refresh()
     icon_->setColour(Hud::cyan());
     label_->setText(::label(current));
     label_->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 14px; font-weight: 700; background: transparent;").arg(DisplayModeParts::css(Hud::text())));
+        QStringLiteral("color: %1; font-size: 14px; font-weight: 700; background: transparent;").arg(cssColour(Hud::text())));
     arrow_->setColour(Hud::text());
     update();
     refreshing_ = false;
@@ -78,7 +79,7 @@ void DisplayModeMenu::refresh()
 void DisplayModeMenu::rebuildMenu()
 {
     menu_->clear();
-    menu_->setStyleSheet(QStringLiteral("QMenu { background: %1; border: none; padding: 4px 0px; }").arg(DisplayModeParts::css(Hud::panel2())));
+    menu_->setStyleSheet(QStringLiteral("QMenu { background: %1; border: none; padding: 4px 0px; }").arg(cssColour(Hud::panel2())));
     const DisplayMode current = prefs_.displayMode();
     for (DisplayMode mode : kDisplayModes) {
         auto* action = new QWidgetAction(menu_);

@@ -6,6 +6,4 @@
 #include <QString>
 
 namespace DisplayModeParts {
-// The colour as a style sheet takes it, with its alpha.
-QString css(const QColor& c);
 } // namespace DisplayModeParts

@@ -4,6 +4,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
 #include "util/dates.h"
+#include "ui/theme/screen_colours.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +14,7 @@ ApuBadge::ApuBadge(const std::optional<QDateTime>& since, QWidget* parent) : QFr
     setObjectName(QStringLiteral("flight-apu-active"));
     const QColor warn = displayThemeOf(parent).look.warn;
     setStyleSheet(QStringLiteral("#flight-apu-active { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                      .arg(HudParts::rgba(warn, 0.18), warn.name()));
+                      .arg(cssColour(warn, 0.18), warn.name()));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 2, 10, 2);
     row->setSpacing(4);

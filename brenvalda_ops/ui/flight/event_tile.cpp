@@ -15,6 +15,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
 #include "util/dates.h"
+#include "ui/theme/screen_colours.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -341,7 +342,7 @@ QHBoxLayout* EventTile::tileActionRow(const TileStyle& st, const QString& k)
         auto* apu = new QPushButton(materialIcon(QStringLiteral("power_settings_new"), warn), QStringLiteral("APU MODE"), content_);
         apu->setObjectName(QStringLiteral("flight-apu-mode"));
         apu->setMinimumHeight(std::max(48, st.px(48)));
-        apu->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 10px; padding: 0 12px;").arg(FlightWidgetParts::colourCss(warn)));
+        apu->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 10px; padding: 0 12px;").arg(cssColour(warn)));
         connect(apu, &QPushButton::clicked, this, [f = actions.onApuMode] { f(); });
         actionRow->addWidget(apu);
     } else {
@@ -436,7 +437,7 @@ void EventTile::addTileSiteLine(QVBoxLayout* column, const TileStyle& st, const 
         auto* ask = new QPushButton(materialIcon(QStringLiteral("help"), st.onSurface),
                                     QStringLiteral("Which site? ") + (site ? site->routeName() : QString()), content_);
         ask->setObjectName(QStringLiteral("flight-site-") + k);
-        ask->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 4px 8px;").arg(FlightWidgetParts::colourCss(warn)));
+        ask->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 4px 8px;").arg(cssColour(warn)));
         ask->setEnabled(static_cast<bool>(actions.onSite));
         connect(ask, &QPushButton::clicked, this, [f = actions.onSite, event] { f(event); });
         column->addWidget(ask);

@@ -16,7 +16,6 @@ QString flightSpanValue(const std::optional<QDateTime>& from, const std::optiona
 
 } // namespace
 
-QString FlightWidgetParts::colourCss(const QColor& c) { return c.name(QColor::HexArgb); }
 
 QString flightTime(const std::optional<QDateTime>& time)
 {

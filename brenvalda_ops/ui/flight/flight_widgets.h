@@ -27,7 +27,3 @@ namespace FlightSpans {
 QList<FlightSpan> of(const FlightLog& log, const QDateTime& now);
 } // namespace FlightSpans
 
-namespace FlightWidgetParts {
-// A colour as a style sheet takes it, with its alpha.
-QString colourCss(const QColor& c);
-} // namespace FlightWidgetParts

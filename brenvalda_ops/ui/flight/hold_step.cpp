@@ -2,6 +2,7 @@
 
 #include "ui/flight/flight_widgets.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 
 #include <QGuiApplication>
 #include <QStyleHints>
@@ -16,8 +17,8 @@ HoldStep::HoldStep(const QString& text, std::function<void()> onStep, int width,
     const DisplayTheme& theme = displayThemeOf(parent);
     setStyleSheet(QStringLiteral("QPushButton { border: 1.5px solid %1; border-radius: 12px; background: %2; color: %3; }"
                                  "QPushButton:pressed { background: %1; }")
-                      .arg(FlightWidgetParts::colourCss(theme.scheme.outlineVariant), FlightWidgetParts::colourCss(theme.scheme.surfaceContainer),
-                           FlightWidgetParts::colourCss(theme.scheme.onSurface)));
+                      .arg(cssColour(theme.scheme.outlineVariant), cssColour(theme.scheme.surfaceContainer),
+                           cssColour(theme.scheme.onSurface)));
     longPress_.setSingleShot(true);
     longPress_.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
     repeat_.setInterval(repeatMillis);

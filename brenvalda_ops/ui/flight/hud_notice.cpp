@@ -3,6 +3,7 @@
 #include "ui/flight/hud_parts.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/theme/screen_colours.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,7 +13,7 @@ HudNotice::HudNotice(const QString& symbol, const QString& text, QWidget* parent
     setObjectName(QStringLiteral("hud-notice"));
     const QColor warn = displayThemeOf(parent).look.warn;
     setStyleSheet(QStringLiteral("#hud-notice { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                      .arg(HudParts::rgba(warn, 0.12), HudParts::rgba(warn, 0.5)));
+                      .arg(cssColour(warn, 0.12), cssColour(warn, 0.5)));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     auto* icon = new QLabel;

@@ -8,7 +8,4 @@ class QColor;
 
 namespace HudParts {
 
-// A style-sheet colour with the given opacity.
-QString rgba(const QColor& colour, double alpha);
-
 } // namespace HudParts

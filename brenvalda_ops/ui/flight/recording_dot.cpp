@@ -13,7 +13,7 @@ RecordingDot::RecordingDot(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("flight-recording-dot"));
     const QColor red = ScreenColours::now().red;
-    setStyleSheet(QStringLiteral("#flight-recording-dot { background: %1; border-radius: 12px; }").arg(HudParts::rgba(red, 0.2)));
+    setStyleSheet(QStringLiteral("#flight-recording-dot { background: %1; border-radius: 12px; }").arg(cssColour(red, 0.2)));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 2, 10, 2);
     row->setSpacing(4);

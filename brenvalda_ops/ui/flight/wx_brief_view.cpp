@@ -14,11 +14,6 @@
 
 namespace {
 
-QString wxViewRgba(const QColor& colour, double alpha)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(alpha);
-}
-
 } // namespace
 
 QLabel* WxBriefParts::verdictIcon(WxVerdict verdict, int size)
@@ -72,7 +67,7 @@ WxVerdictBadge::WxVerdictBadge(const WxBrief& brief, const QString& title, std::
     setObjectName(QStringLiteral("wx-badge"));
     const WxVerdictStyle style = WxVerdictStyle::of(brief.verdict);
     setStyleSheet(QStringLiteral("#wx-badge { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                      .arg(wxViewRgba(style.colour, 0.14), wxViewRgba(style.colour, 0.7)));
+                      .arg(cssColour(style.colour, 0.14), cssColour(style.colour, 0.7)));
     setCursor(Qt::PointingHandCursor);
     setToolTip(tipOf(brief));
     auto* row = new QHBoxLayout(this);

@@ -7,6 +7,7 @@
 #include "ui/widgets/section_card.h"
 #include "util/counted.h"
 #include "util/dates.h"
+#include "ui/theme/screen_colours.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,16 +23,11 @@ namespace {
 // The card's colours in the look in force.
 const LogbookColours& currencyColours() { return LogbookColours::now(); }
 
-QString currencyCss(const QColor& c, double alpha = 1.0)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
-}
-
 QLabel* currencyLabel(const QString& text, const QColor& colour, int px, bool bold = false)
 {
     auto* label = new QLabel(text);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; %3 background: transparent;")
-                             .arg(currencyCss(colour))
+                             .arg(cssColour(colour))
                              .arg(px)
                              .arg(bold ? QStringLiteral("font-weight: 700;") : QString()));
     return label;
@@ -95,7 +91,7 @@ QWidget* periodTile(const QString& key, const QString& title, const QString& ico
     tile->setObjectName(key);
     tile->setMinimumWidth(220);
     tile->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                            .arg(key, currencyCss(currencyColours().currencyCyan, 0.06), currencyCss(currencyColours().currencyCyan, 0.3)));
+                            .arg(key, cssColour(currencyColours().currencyCyan, 0.06), cssColour(currencyColours().currencyCyan, 0.3)));
     auto* col = new QVBoxLayout(tile);
     col->setContentsMargins(12, 10, 12, 10);
     col->setSpacing(4);
@@ -192,7 +188,7 @@ QWidget* pill(const QString& text, const QString& tip)
     l->setObjectName(QStringLiteral("currency-pill-") + text);
     l->setStyleSheet(l->styleSheet() + QStringLiteral(" QLabel { background: %1; border: 1px solid %2; border-radius: 11px;"
                                                       " padding: 2px 10px; }")
-                                           .arg(currencyCss(currencyColours().currencyCyan, 0.08), currencyCss(currencyColours().currencyCyan, 0.4)));
+                                           .arg(cssColour(currencyColours().currencyCyan, 0.08), cssColour(currencyColours().currencyCyan, 0.4)));
     l->setToolTip(tip);
     return l;
 }

@@ -8,6 +8,7 @@
 #include "ui/widgets/hint_label.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/tap_area.h"
+#include "ui/theme/screen_colours.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -22,13 +23,11 @@
 
 namespace {
 
-QString panelColour(const QColor& c) { return c.name(QColor::HexArgb); }
-
 QLabel* panelLabel(const QString& text, const QColor& colour, int pixels, bool bold, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; %3 background: transparent;")
-                             .arg(panelColour(colour))
+                             .arg(cssColour(colour))
                              .arg(pixels)
                              .arg(bold ? QStringLiteral("font-weight: bold;") : QString()));
     return label;
@@ -80,8 +79,8 @@ public:
         QColor border = colour;
         border.setAlphaF(0.5f);
         setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
-                          .arg(objectName(), panelColour(fill),
-                               craft.signal == CraftSignal::none ? mapSheet(QStringLiteral("@quiet")) : panelColour(border)));
+                          .arg(objectName(), cssColour(fill),
+                               craft.signal == CraftSignal::none ? mapSheet(QStringLiteral("@quiet")) : cssColour(border)));
         auto* row = new QHBoxLayout(this);
         // Inside the border.
         row->setContentsMargins(11, 9, 11, 9);
@@ -149,7 +148,7 @@ GlassCard::GlassCard(const QColor& accent, const QString& title, const QString& 
     border.setAlphaF(0.6f);
     setObjectName(QStringLiteral("glass-card"));
     setStyleSheet(mapSheet(QStringLiteral("#glass-card { background: @glass/f0; border: 1px solid %1; border-radius: 14px; }"))
-                      .arg(panelColour(border)));
+                      .arg(cssColour(border)));
     auto* shadow = new QGraphicsDropShadowEffect(this);
     QColor glow = accent;
     glow.setAlphaF(0.25f);

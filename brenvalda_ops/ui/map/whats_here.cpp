@@ -10,6 +10,7 @@
 #include "ui/shared/map/place_search.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/theme/screen_colours.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -101,12 +102,6 @@ bool chartsCode(const QString& icao)
 
 namespace {
 
-QString whatsHereRgba(QColor c, double alpha)
-{
-    c.setAlphaF(float(alpha));
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
-}
-
 QFont whatsHereFont(double points, int weight = QFont::Normal)
 {
     QFont f = QApplication::font();
@@ -141,7 +136,7 @@ QLabel* whatsHereChip(const QString& icon, const QString& text, const QColor& co
     l->setAccessibleName(text);
     l->setFont(whatsHereFont(11, 600));
     l->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 8px; padding: 1px 6px;")
-                         .arg(colour.name(), whatsHereRgba(colour, 0.15), whatsHereRgba(colour, 0.5)));
+                         .arg(colour.name(), cssColour(colour, 0.15), cssColour(colour, 0.5)));
     if (!tooltip.isEmpty()) l->setToolTip(tooltip);
     return l;
 }
@@ -172,7 +167,7 @@ QWidget* whatsHereCard(const QString& icon, const QColor& colour, const QString&
     card->setObjectName(key.isEmpty() ? QStringLiteral("whats-here-card") : key);
     card->setAccessibleName(title);
     card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                            .arg(card->objectName(), whatsHereRgba(MapLook::current().glass, 0.55), whatsHereRgba(colour, 0.35)));
+                            .arg(card->objectName(), cssColour(MapLook::current().glass, 0.55), cssColour(colour, 0.35)));
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(12, 10, 12, 10);
     v->setSpacing(8);
@@ -222,7 +217,7 @@ QWidget* whatsHereItem(const WhatsHereItemLook& look)
     badge->setAlignment(Qt::AlignCenter);
     badge->setPixmap(materialIconPixmap(look.icon, 18, look.colour, item->devicePixelRatioF()));
     badge->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; border-radius: 16px;")
-                             .arg(whatsHereRgba(look.colour, 0.18), whatsHereRgba(look.colour, 0.6)));
+                             .arg(cssColour(look.colour, 0.18), cssColour(look.colour, 0.6)));
     row->addWidget(badge, 0, Qt::AlignTop);
     auto* mid = new QVBoxLayout;
     mid->setSpacing(3);
@@ -292,7 +287,7 @@ WhatsHerePanel::WhatsHerePanel(const RecordLookup& store, WhatsHereInputs inputs
 {
     setObjectName(QStringLiteral("whats-here"));
     setStyleSheet(QStringLiteral("#whats-here { background: %1; border: 1.2px solid %2; border-radius: 18px; }")
-                      .arg(whatsHereRgba(MapLook::current().glass, 0.9), whatsHereRgba(MapLook::current().accent, 0.6)));
+                      .arg(cssColour(MapLook::current().glass, 0.9), cssColour(MapLook::current().accent, 0.6)));
     auto* glow = new QGraphicsDropShadowEffect(this);
     glow->setColor(mapAlpha(MapLook::current().accent, 90));
     glow->setBlurRadius(24);

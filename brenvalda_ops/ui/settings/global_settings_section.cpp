@@ -19,11 +19,6 @@
 
 namespace {
 
-QString settingsRgba(QColor c, double alpha)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
-}
-
 QLabel* activeChip()
 {
     auto* chip = new QLabel(QStringLiteral("Active"));
@@ -31,7 +26,7 @@ QLabel* activeChip()
     chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     chip->setStyleSheet(QStringLiteral("QLabel#active-chip { background: %1; border: 1px solid %2; border-radius: 8px;"
                                        " padding: 1px 8px; font-size: 12px; font-weight: 500; }")
-                            .arg(settingsRgba(ScreenColours::now().green, 0.18), settingsRgba(ScreenColours::now().green, 0.6)));
+                            .arg(cssColour(ScreenColours::now().green, 0.18), cssColour(ScreenColours::now().green, 0.6)));
     return chip;
 }
 

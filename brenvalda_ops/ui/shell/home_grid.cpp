@@ -8,6 +8,7 @@
 #include "ui/widgets/decorated_icon.h"
 #include "ui/widgets/scroll_area.h"
 #include "ui/widgets/tap_area.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -87,12 +88,6 @@ private:
     QColor fill_, border_, fromFill_, fromBorder_;
     QVariantAnimation* fade_;
 };
-
-QColor withAlpha(QColor colour, double alpha)
-{
-    colour.setAlphaF(static_cast<float>(alpha));
-    return colour;
-}
 
 } // namespace
 
@@ -288,7 +283,7 @@ QWidget* HomeGrid::blockHeading(const HomeBlock& block, const QColor& colour, QW
 QWidget* HomeGrid::sectionTile(int index, const QColor& colour, const TileMetrics& metrics, QWidget* content)
 {
     const Section& section = sections_[index];
-    auto* tile = new HomeTile(Hud::panel2(), withAlpha(colour, 0.45), content);
+    auto* tile = new HomeTile(Hud::panel2(), withOpacity(colour, 0.45), content);
     tile->setObjectName(QStringLiteral("home-") + section.id);
     tile->setProperty("sectionIndex", index);
     auto* column = new QVBoxLayout(tile);

@@ -2,6 +2,8 @@
 
 #include "ui/theme/look_changes.h"
 #include "ui/theme/nvis_filter.h"
+#include "ui/theme/screen_colours.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QApplication>
 #include <QFont>
@@ -88,18 +90,6 @@ DisplayTheme makeTheme(ResolvedDisplay resolved)
     return t;
 }
 
-QString css(const QColor& c)
-{
-    if (c.alpha() == 255) return c.name(QColor::HexRgb);
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
-}
-
-QColor withAlpha(QColor c, double alpha)
-{
-    c.setAlphaF(static_cast<float>(alpha));
-    return c;
-}
-
 constexpr const char* kThemeProperty = "brenvaldaDisplay";
 
 double relativeLuminance(const QColor& c)
@@ -178,7 +168,7 @@ QPalette DisplayTheme::palette() const
     p.setColor(QPalette::Dark, s.outline);
     p.setColor(QPalette::Shadow, s.shadow);
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, withAlpha(s.onSurface, 0.38));
+        p.setColor(QPalette::Disabled, role, withOpacity(s.onSurface, 0.38));
     return p;
 }
 
@@ -196,11 +186,11 @@ struct Rules {
 // The window, tool tips and the text styles.
 void textRules(Rules& rule, const ColorScheme& s)
 {
-    const QString on = css(s.onSurface);
-    const QString muted = css(s.onSurfaceVariant);
-    rule("QMainWindow, QDialog, QStackedWidget#page-stack", QStringLiteral("background: %1; color: %2;").arg(css(s.surface), on));
+    const QString on = cssColour(s.onSurface);
+    const QString muted = cssColour(s.onSurfaceVariant);
+    rule("QMainWindow, QDialog, QStackedWidget#page-stack", QStringLiteral("background: %1; color: %2;").arg(cssColour(s.surface), on));
     rule("QToolTip", QStringLiteral("background: %1; color: %2; border: none; padding: 6px 8px; border-radius: 4px;")
-                         .arg(css(s.inverseSurface), css(s.onInverseSurface)));
+                         .arg(cssColour(s.inverseSurface), cssColour(s.onInverseSurface)));
 
     // Text styles.
     rule("QLabel[textStyle=\"headlineSmall\"]", "font-size: 24px; font-weight: 400;");
@@ -212,28 +202,28 @@ void textRules(Rules& rule, const ColorScheme& s)
     rule("QLabel[textStyle=\"bodySmall\"]", "font-size: 12px;");
     rule("QLabel[muted=\"true\"]", QStringLiteral("color: %1;").arg(muted));
     // A refusal or failure said in place (a sign-in that failed, a file that could not be moved).
-    rule("QLabel[error=\"true\"]", QStringLiteral("color: %1;").arg(css(s.error)));
+    rule("QLabel[error=\"true\"]", QStringLiteral("color: %1;").arg(cssColour(s.error)));
 }
 
 // Navigation bars, title bars and cards.
 void barAndCardRules(Rules& rule, const ColorScheme& s)
 {
-    const QString on = css(s.onSurface);
-    const QString muted = css(s.onSurfaceVariant);
+    const QString on = cssColour(s.onSurface);
+    const QString muted = cssColour(s.onSurfaceVariant);
     // Navigation bars.
-    rule("QWidget#side-bar, QWidget#bottom-bar", QStringLiteral("background: %1;").arg(css(s.surfaceContainer)));
+    rule("QWidget#side-bar, QWidget#bottom-bar", QStringLiteral("background: %1;").arg(cssColour(s.surfaceContainer)));
     rule("QLabel#nav-label", QStringLiteral("color: %1; background: transparent;").arg(muted));
     rule("QWidget[selected=\"true\"] QLabel#nav-label", QStringLiteral("color: %1;").arg(on));
-    rule("QFrame#side-bar-divider", QStringLiteral("background: %1; border: none; max-height: 1px; margin: 0px 12px;").arg(css(s.outlineVariant)));
+    rule("QFrame#side-bar-divider", QStringLiteral("background: %1; border: none; max-height: 1px; margin: 0px 12px;").arg(cssColour(s.outlineVariant)));
 
     // Title bars.
-    rule("QWidget#title-bar", QStringLiteral("background: %1; color: %2;").arg(css(s.surface), on));
+    rule("QWidget#title-bar", QStringLiteral("background: %1; color: %2;").arg(cssColour(s.surface), on));
 
     // Cards: no elevation, 6 apart vertically, corners of 14, outline-variant border.
     // By class: an attribute in a selector is asked of every widget it may match, and on the
     // left of a descendant rule of every parent of every label.
     rule("CardFrame", QStringLiteral("background: %1; border: 1px solid %2; border-radius: 14px; margin: 6px 0px;")
-                          .arg(css(s.surfaceContainerLow), css(s.outlineVariant)));
+                          .arg(cssColour(s.surfaceContainerLow), cssColour(s.outlineVariant)));
     rule("CardFrame QLabel", "background: transparent; border: none;");
 }
 
@@ -252,54 +242,54 @@ void entryRules(Rules& rule)
 // Input fields and their labels.
 void fieldRules(Rules& rule, const ColorScheme& s)
 {
-    const QString muted = css(s.onSurfaceVariant);
+    const QString muted = cssColour(s.onSurfaceVariant);
     // Input fields: dense and outlined.
     // The text colour comes from the palette: a colour set here would draw the placeholder at
     // half of it, too faint in the day look, instead of the palette's placeholder colour.
     rule("QLineEdit, QPlainTextEdit, QTextEdit, QDoubleSpinBox, QSpinBox, QComboBox",
          QStringLiteral("background: transparent; border: 1px solid %1; border-radius: 4px; padding: 5px 8px;"
                         " selection-background-color: %2; selection-color: %3;")
-             .arg(css(s.outline), css(s.primary), css(s.onPrimary)));
+             .arg(cssColour(s.outline), cssColour(s.primary), cssColour(s.onPrimary)));
     rule("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QDoubleSpinBox:focus",
-         QStringLiteral("border: 2px solid %1; padding: 4px 7px;").arg(css(s.primary)));
+         QStringLiteral("border: 2px solid %1; padding: 4px 7px;").arg(cssColour(s.primary)));
     // A field that can only be read is drawn as text, not as an empty box waiting for input.
     rule("QLineEdit:read-only", "border-color: transparent;");
     rule("QLineEdit:disabled, QPlainTextEdit:disabled", QStringLiteral("color: %1; border-color: %2;")
-                                                             .arg(css(withAlpha(s.onSurface, 0.38)), css(s.outlineVariant)));
+                                                             .arg(cssColour(withOpacity(s.onSurface, 0.38)), cssColour(s.outlineVariant)));
     rule("QLabel[fieldHelper=\"true\"]", QStringLiteral("color: %1; font-size: 12px; padding-left: 12px;").arg(muted));
-    rule("QLabel[fieldHelper=\"true\"][fieldWarning=\"true\"]", QStringLiteral("color: %1;").arg(css(s.error)));
+    rule("QLabel[fieldHelper=\"true\"][fieldWarning=\"true\"]", QStringLiteral("color: %1;").arg(cssColour(s.error)));
     rule("QLabel[fieldLabel=\"true\"]", QStringLiteral("color: %1; font-size: 12px;").arg(muted));
 }
 
 // Buttons, tool buttons and chosen toggles.
 void buttonRules(Rules& rule, const ColorScheme& s, const DisplayTheme& theme)
 {
-    const QString on = css(s.onSurface);
+    const QString on = cssColour(s.onSurface);
     // Buttons: text buttons by default, filled and outlined on request.
     // A text button's label is the primary colour, a shade deeper where that would not read on
     // the look's surfaces (the day's green is made for fills).
     rule("QPushButton", QStringLiteral("background: transparent; color: %1; border: none; border-radius: 18px;"
-                                       " padding: 8px 14px; font-weight: 500;").arg(css(legibleText(s.primary, theme))));
-    rule("QPushButton:hover", QStringLiteral("background: %1;").arg(css(withAlpha(s.primary, 0.08))));
-    rule("QPushButton:disabled", QStringLiteral("color: %1;").arg(css(withAlpha(s.onSurface, 0.38))));
-    rule("QPushButton[filled=\"true\"]", QStringLiteral("background: %1; color: %2;").arg(css(s.primary), css(s.onPrimary)));
+                                       " padding: 8px 14px; font-weight: 500;").arg(cssColour(legibleText(s.primary, theme))));
+    rule("QPushButton:hover", QStringLiteral("background: %1;").arg(cssColour(withOpacity(s.primary, 0.08))));
+    rule("QPushButton:disabled", QStringLiteral("color: %1;").arg(cssColour(withOpacity(s.onSurface, 0.38))));
+    rule("QPushButton[filled=\"true\"]", QStringLiteral("background: %1; color: %2;").arg(cssColour(s.primary), cssColour(s.onPrimary)));
     rule("QPushButton[filled=\"true\"]:disabled", QStringLiteral("background: %1; color: %2;")
-                                                      .arg(css(withAlpha(s.onSurface, 0.12)), css(withAlpha(s.onSurface, 0.38))));
-    rule("QPushButton[outlined=\"true\"]", QStringLiteral("border: 1px solid %1;").arg(css(s.outline)));
+                                                      .arg(cssColour(withOpacity(s.onSurface, 0.12)), cssColour(withOpacity(s.onSurface, 0.38))));
+    rule("QPushButton[outlined=\"true\"]", QStringLiteral("border: 1px solid %1;").arg(cssColour(s.outline)));
     // What ends or alarms is red: a tonal red button, or the full red when filled.
-    rule("QPushButton[danger=\"true\"]", QStringLiteral("background: %1; color: %2;").arg(css(s.errorContainer), css(s.onErrorContainer)));
-    rule("QPushButton[danger=\"true\"][filled=\"true\"]", QStringLiteral("background: %1; color: %2;").arg(css(s.error), css(s.onError)));
+    rule("QPushButton[danger=\"true\"]", QStringLiteral("background: %1; color: %2;").arg(cssColour(s.errorContainer), cssColour(s.onErrorContainer)));
+    rule("QPushButton[danger=\"true\"][filled=\"true\"]", QStringLiteral("background: %1; color: %2;").arg(cssColour(s.error), cssColour(s.onError)));
     rule("QPushButton[danger=\"true\"]:disabled", QStringLiteral("background: %1; color: %2;")
-                                                   .arg(css(withAlpha(s.onSurface, 0.12)), css(withAlpha(s.onSurface, 0.38))));
+                                                   .arg(cssColour(withOpacity(s.onSurface, 0.12)), cssColour(withOpacity(s.onSurface, 0.38))));
     rule("QToolButton", QStringLiteral("background: transparent; border: none; border-radius: 20px; padding: 6px; color: %1;").arg(on));
-    rule("QToolButton:hover", QStringLiteral("background: %1;").arg(css(withAlpha(s.onSurface, 0.08))));
+    rule("QToolButton:hover", QStringLiteral("background: %1;").arg(cssColour(withOpacity(s.onSurface, 0.08))));
     // Chips, segments and toggles: the chosen one is filled, so that it never reads like the
     // others; a locked one keeps a fill of its own, so that a locked form still shows its choices.
     rule("QPushButton:checked, QToolButton:checked, QPushButton[filled=\"true\"]:checked",
-         QStringLiteral("background: %1; color: %2;").arg(css(s.primary), css(s.onPrimary)));
-    rule("QPushButton:checked:hover, QToolButton:checked:hover", QStringLiteral("background: %1;").arg(css(s.primary)));
+         QStringLiteral("background: %1; color: %2;").arg(cssColour(s.primary), cssColour(s.onPrimary)));
+    rule("QPushButton:checked:hover, QToolButton:checked:hover", QStringLiteral("background: %1;").arg(cssColour(s.primary)));
     rule("QPushButton:checked:disabled, QToolButton:checked:disabled",
-         QStringLiteral("background: %1; color: %2;").arg(css(withAlpha(s.onSurface, 0.26)), css(withAlpha(s.onSurface, 0.62))));
+         QStringLiteral("background: %1; color: %2;").arg(cssColour(withOpacity(s.onSurface, 0.26)), cssColour(withOpacity(s.onSurface, 0.62))));
 }
 
 // The map's search box, the message bar, sheets and dialogs.
@@ -307,38 +297,38 @@ void surfaceRules(Rules& rule, const ColorScheme& s)
 {
     // The map's search box stands on the map: on a surface of its own, whatever the tiles show.
     rule("QFrame#place-search", QStringLiteral("background: %1; border: 1px solid %2; border-radius: 12px;")
-                                    .arg(css(s.surfaceContainerLowest), css(s.outlineVariant)));
+                                    .arg(cssColour(s.surfaceContainerLowest), cssColour(s.outlineVariant)));
 
     // Message bar: inverse colours, red for errors.
-    rule("QFrame#message-bar", QStringLiteral("background: %1; border-radius: 4px;").arg(css(s.inverseSurface)));
-    rule("QFrame#message-bar QLabel", QStringLiteral("color: %1; background: transparent; font-size: 14px;").arg(css(s.onInverseSurface)));
-    rule("QFrame#message-bar[error=\"true\"]", QStringLiteral("background: %1;").arg(css(kAlertRed)));
+    rule("QFrame#message-bar", QStringLiteral("background: %1; border-radius: 4px;").arg(cssColour(s.inverseSurface)));
+    rule("QFrame#message-bar QLabel", QStringLiteral("color: %1; background: transparent; font-size: 14px;").arg(cssColour(s.onInverseSurface)));
+    rule("QFrame#message-bar[error=\"true\"]", QStringLiteral("background: %1;").arg(cssColour(kAlertRed)));
     rule("QFrame#message-bar[error=\"true\"] > QLabel", "color: white;");
 
     // Bottom sheets and dialogs.
     rule("QFrame#bottom-sheet-panel", QStringLiteral("background: %1; border-top-left-radius: 28px; border-top-right-radius: 28px;")
-                                          .arg(css(s.surfaceContainerLow)));
-    rule("QFrame#drag-handle", QStringLiteral("background: %1; border-radius: 2px;").arg(css(withAlpha(s.onSurfaceVariant, 0.4))));
-    rule("QDialog", QStringLiteral("background: %1;").arg(css(s.surfaceContainerHigh)));
+                                          .arg(cssColour(s.surfaceContainerLow)));
+    rule("QFrame#drag-handle", QStringLiteral("background: %1; border-radius: 2px;").arg(cssColour(withOpacity(s.onSurfaceVariant, 0.4))));
+    rule("QDialog", QStringLiteral("background: %1;").arg(cssColour(s.surfaceContainerHigh)));
 }
 
 // The keyboard focus ring and the scroll bars.
 void focusAndScrollRules(Rules& rule, const ColorScheme& s)
 {
-    const QString on = css(s.onSurface);
+    const QString on = cssColour(s.onSurface);
     // Keyboard focus: a ring in the primary colour, the button keeping its size.
-    rule("QPushButton:focus", QStringLiteral("border: 2px solid %1; padding: 6px 12px;").arg(css(s.primary)));
+    rule("QPushButton:focus", QStringLiteral("border: 2px solid %1; padding: 6px 12px;").arg(cssColour(s.primary)));
     rule("QPushButton[outlined=\"true\"]:focus", "padding: 7px 13px;");
     // A filled button is the primary colour itself: its ring takes the text colour of the page.
     rule("QPushButton[filled=\"true\"]:focus", QStringLiteral("border-color: %1;").arg(on));
-    rule("QToolButton:focus", QStringLiteral("border: 2px solid %1; padding: 4px;").arg(css(s.primary)));
+    rule("QToolButton:focus", QStringLiteral("border: 2px solid %1; padding: 4px;").arg(cssColour(s.primary)));
 
     rule("QScrollArea, QScrollArea > QWidget > QWidget#scroll-content", "background: transparent; border: none;");
     rule("QScrollBar:vertical", "background: transparent; width: 8px; margin: 0;");
-    rule("QScrollBar::handle:vertical", QStringLiteral("background: %1; border-radius: 4px; min-height: 24px;").arg(css(s.outlineVariant)));
+    rule("QScrollBar::handle:vertical", QStringLiteral("background: %1; border-radius: 4px; min-height: 24px;").arg(cssColour(s.outlineVariant)));
     rule("QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical", "height: 0;");
     rule("QScrollBar:horizontal", "background: transparent; height: 8px; margin: 0;");
-    rule("QScrollBar::handle:horizontal", QStringLiteral("background: %1; border-radius: 4px; min-width: 24px;").arg(css(s.outlineVariant)));
+    rule("QScrollBar::handle:horizontal", QStringLiteral("background: %1; border-radius: 4px; min-width: 24px;").arg(cssColour(s.outlineVariant)));
     rule("QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal", "width: 0;");
 }
 

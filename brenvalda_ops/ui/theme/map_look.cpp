@@ -1,6 +1,7 @@
 #include "ui/theme/map_look.h"
 
 #include "ui/theme/display_theme.h"
+#include "ui/theme/screen_colours.h"
 
 #include <QRegularExpression>
 
@@ -75,7 +76,6 @@ QColor mapAlpha(const QColor& colour, int alpha)
 }
 
 // Opaque colours as "#rrggbb", which web pages read the same way.
-QString mapCss(const QColor& colour) { return colour.name(colour.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb); }
 
 QString mapSheet(const QString& sheet)
 {
@@ -98,7 +98,7 @@ QString mapSheet(const QString& sheet)
         if (role == roles.end()) continue;
         QColor colour = look.*(role->second);
         if (m.hasCaptured(2)) colour.setAlpha(m.captured(2).toInt(nullptr, 16));
-        out += sheet.mid(from, m.capturedStart() - from) + mapCss(colour);
+        out += sheet.mid(from, m.capturedStart() - from) + cssColour(colour);
         from = m.capturedEnd();
     }
     return out + sheet.mid(from);

@@ -67,8 +67,6 @@ struct MapLook {
 const MapLook& mapLookOf(const QWidget* widget);
 // The colour at an opacity of 0 … 255.
 QColor mapAlpha(const QColor& colour, int alpha);
-// "#rrggbb", or "#aarrggbb" when not opaque, for a style sheet.
-QString mapCss(const QColor& colour);
 // A style sheet with the map look's colours put in for "@role" or "@role/aa" (the role at the
 // opacity aa in hex): "background: @glass/f0; color: @text;". Unknown roles stay as written.
 QString mapSheet(const QString& sheet);

@@ -147,3 +147,9 @@ QString cssColour(const QColor& colour)
     if (colour.alpha() == 255) return colour.name(QColor::HexRgb);
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alphaF());
 }
+
+QString cssColour(QColor colour, double opacity)
+{
+    colour.setAlphaF(static_cast<float>(opacity));
+    return cssColour(colour);
+}

@@ -111,3 +111,5 @@ struct ScreenColours {
 
 // The colour as a style sheet writes it: #rrggbb, or rgba() where it is not opaque.
 QString cssColour(const QColor& colour);
+// The colour at the given opacity (0–1), whatever its own.
+QString cssColour(QColor colour, double opacity);
