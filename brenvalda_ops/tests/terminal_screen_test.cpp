@@ -267,6 +267,17 @@ TEST_F(TerminalScreenTest, TheLegBlockCountsThoseAboard)
     ASSERT_EQ(names.size(), 6);
     EXPECT_TRUE(names.back()->font().strikeOut());
     EXPECT_TRUE(block.findChild<QWidget*>(QStringLiteral("leg-noshow")));
+    const auto weights = [](const LegBlock& b) {
+        QStringList out;
+        for (const QLabel* l : b.findChildren<QLabel*>(QStringLiteral("leg-pax-kg"))) out.append(l->text());
+        return out;
+    };
+    EXPECT_EQ(weights(block), (QStringList{"80", "80", "80", "80", "80", ""}));
+    // A weight another device wrote that no whole number holds shows none.
+    ManifestPax heavy = paxOf("h", PaxCategory::adult, "M");
+    heavy.massKg = Number(1.3e51);
+    LegBlock beyond(*s.repo, flight, 0, {heavy});
+    EXPECT_EQ(weights(beyond), QStringList{""});
 }
 
 TEST_F(TerminalScreenTest, TheDeskInEveryLook)

@@ -109,7 +109,7 @@ QString ChatMessage::preview(const RecordLookup& store) const
         const bool video = JsonMembers::flag(c, "video");
         if (JsonMembers::flag(c, "missed")) return video ? QStringLiteral("Missed video call") : QStringLiteral("Missed call");
         const std::optional<Number> ms = JsonMembers::number(c, "durationMs");
-        const qint64 whole = ms ? static_cast<qint64>(ms->toDouble()) : 0;
+        const qint64 whole = ms ? Numbers::whole<qint64>(ms->toJson()).value_or(0) : 0;
         return (video ? QStringLiteral("Video call ") : QStringLiteral("Call ")) + formatDuration(whole);
     }
     case ChatKind::mission: {

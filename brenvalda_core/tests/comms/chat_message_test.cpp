@@ -77,6 +77,9 @@ TEST(ChatMessageTest, PreviewOfEveryKind)
         {{{"kind", "call"}, {"call", {{"missed", true}}}}, "Missed call"},
         {{{"kind", "call"}, {"call", {{"missed", true}, {"video", true}}}}, "Missed video call"},
         {{{"kind", "call"}, {"call", {{"durationMs", 65000}}}}, "Call 1:05"},
+        // A length no whole number holds reads as none.
+        {{{"kind", "call"}, {"call", {{"durationMs", 1.3e51}}}}, "Call 0:00"},
+        {{{"kind", "call"}, {"call", {{"durationMs", "65000,4"}}}}, "Call 1:05"},
         {{{"kind", "call"}, {"call", {{"video", true}}}}, "Video call 0:00"},
         {{{"kind", "call"}}, "Call 0:00"},
         {{{"kind", "call"}, {"_deleted", true}}, "Message removed"},

@@ -2,6 +2,7 @@
 
 #include "line/line_swap.h"
 #include "model/lookups.h"
+#include "model/number.h"
 #include "services/repo.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/desk_parts.h"
@@ -151,7 +152,10 @@ void addLegBlockRow(const LegBlockTable& t, int r, const ManifestPax& p)
                 if (s.id == *station) seat = s.label;
         }
     cell(10, seat)->setObjectName(QStringLiteral("leg-pax-seat"));
-    QLabel* weight = cell(11, p.noShow ? QString() : QString::number(static_cast<qint64>(std::round(p.weighedKg ? p.weighedKg->toDouble() : p.massKg.toDouble()))));
+    // A weight another device wrote may be any number: one no whole number holds shows none.
+    const std::optional<qint64> kg = Numbers::whole<qint64>(Json(std::round(p.weighedKg ? p.weighedKg->toDouble() : p.massKg.toDouble())));
+    QLabel* weight = cell(11, p.noShow || !kg ? QString() : QString::number(*kg));
+    weight->setObjectName(QStringLiteral("leg-pax-kg"));
     weight->setAlignment(Qt::AlignRight);
     auto* in = new IconLabel(p.noShow ? QStringLiteral("person_off") : p.checkedIn ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"), 18,
                              p.noShow ? kAlertRed : p.checkedIn ? t.theme.look.ok : muted);
