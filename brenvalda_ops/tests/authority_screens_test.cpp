@@ -23,7 +23,7 @@
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/section_card.h"
-#include "ui_stall_watch.h"
+#include "held_workers.h"
 #include "ui_test_support.h"
 
 #include <QApplication>
@@ -454,7 +454,7 @@ TEST(RequestScreen, PreviewOpensTheViewerWithTheFirstBlocker)
 }
 
 // The attachments are drawn and the package is painted on a worker: the window keeps turning
-// while a long scanned file goes into the preview.
+// while a long scanned file waits to go into the preview.
 TEST(RequestScreen, ThePreviewOfALongPackageLeavesTheWindowLive)
 {
     AuthorityStore s;
@@ -462,15 +462,20 @@ TEST(RequestScreen, ThePreviewOfALongPackageLeavesTheWindowLive)
     s.request("authorityDoc:a", {{"a.copy", JsonArray{JsonObject{{"blob", toJson(pdf)}, {"name", "scan.pdf"}, {"pdf", true}}}}});
     s.signIn("u-anna");
     s.show(new RequestScreen(s.repo, "authorityDoc:a"));
-    UiTest::StallWatch watch;
-    s.click(s.find("request-preview"));
+    QWidget* request = s.stack->top();
+    {
+        UiTest::HeldWorkers held;
+        UiTest::LoopPasses loop;
+        s.click(s.find("request-preview"));
+        UiTest::pump(10);
+        EXPECT_GT(loop.passes(), 1) << "the event loop turns meanwhile";
+        EXPECT_EQ(s.stack->top(), request) << "the package is not painted on the interface thread";
+    }
     ASSERT_TRUE(UiTest::waitUntil([&] { return qobject_cast<PdfViewScreen*>(s.stack->top()) != nullptr; }, 60000));
     auto* viewer = qobject_cast<PdfViewScreen*>(s.stack->top());
     ASSERT_TRUE(UiTest::waitUntil([&] { return viewer->pdf()->loaded(); }, 60000));
     // The form page, the list of attachments and the scan's pages.
     EXPECT_EQ(viewer->pdf()->pages().size(), 2 + 8);
-    EXPECT_GT(watch.passes(), 1) << "the watch saw the event loop turn";
-    EXPECT_LT(watch.longest().count(), 200) << "the window stood still for " << watch.longest().count() << " ms";
 }
 
 TEST(TemplatesScreen, AddingFromAnAuthorityFormOrEmpty)

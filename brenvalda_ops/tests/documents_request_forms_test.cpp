@@ -3,7 +3,7 @@
 // hand-over to the mail program.
 #include "pdf_test_support.h"
 #include "today_fixture.h"
-#include "ui_stall_watch.h"
+#include "held_workers.h"
 
 #include "ui/documents/documents_screen.h"
 #include "ui/shared/pdf/pdf_viewer.h"
@@ -235,8 +235,8 @@ TEST(DocumentsRequestForms, TheAddressDialogKeepsAskingUntilTheAddressIsOne)
 }
 
 // The PDFs are built on a worker: a burst of presses on the three buttons and a form switch
-// leave the window turning, the preview shows its progress until it is there, and each press
-// still hands over its own PDF.
+// while the work threads are held leave the window turning with nothing handed over yet, the
+// preview shows its progress until it is there, and each press then hands over its own PDF.
 TEST(DocumentsRequestForms, BuildingThePdfsLeavesTheWindowLive)
 {
     RequestFormsFixture f;
@@ -252,13 +252,21 @@ TEST(DocumentsRequestForms, BuildingThePdfsLeavesTheWindowLive)
         shared += bytes.startsWith("%PDF");
         return QString();
     };
-    UiTest::StallWatch watch;
     constexpr int kPresses = 4;
-    for (int i = 0; i < kPresses; ++i)
-        for (const char* button : {"request-create", "request-print", "request-send"})
-            QTest::mouseClick(f.screen->findChild<QPushButton*>(button), Qt::LeftButton);
-    QTest::mouseClick(f.screen->findChild<QPushButton*>("request-pick-" + passD), Qt::LeftButton);
-    EXPECT_TRUE(f.screen->findChild<QProgressBar*>("request-preview-progress")->isVisible()) << "the new form's preview is on its way";
+    {
+        UiTest::HeldWorkers held;
+        UiTest::LoopPasses loop;
+        for (int i = 0; i < kPresses; ++i)
+            for (const char* button : {"request-create", "request-print", "request-send"})
+                QTest::mouseClick(f.screen->findChild<QPushButton*>(button), Qt::LeftButton);
+        QTest::mouseClick(f.screen->findChild<QPushButton*>("request-pick-" + passD), Qt::LeftButton);
+        EXPECT_TRUE(f.screen->findChild<QProgressBar*>("request-preview-progress")->isVisible()) << "the new form's preview is on its way";
+        UiTest::pump(10);
+        EXPECT_GT(loop.passes(), 1) << "the event loop turns meanwhile";
+        EXPECT_EQ(printed + shared, 0) << "no PDF is made on the interface thread";
+        EXPECT_EQ(f.stack->depth(), 2) << "no PDF is shown before it is made";
+        EXPECT_TRUE(f.screen->findChild<QProgressBar*>("request-preview-progress")->isVisible());
+    }
     ASSERT_TRUE(UiTest::waitUntil([&] {
         return printed == kPresses && shared == kPresses && f.stack->depth() == 2 + kPresses && !panel->findChild<QWidget*>("work-busy");
     }, 30000)) << printed << " printed, " << shared << " shared, " << f.stack->depth() << " pages";
@@ -269,8 +277,6 @@ TEST(DocumentsRequestForms, BuildingThePdfsLeavesTheWindowLive)
     // The pages pushed over the panel hide it; the progress itself goes once the preview is there.
     ASSERT_TRUE(UiTest::waitUntil([&] { return f.screen->findChild<QProgressBar*>("request-preview-progress")->isHidden(); }));
     EXPECT_TRUE(requestPdfText(panel->previewBytes()).contains("AB123CD")) << "the preview of the form switched to";
-    EXPECT_GT(watch.passes(), 1) << "the watch saw the event loop turn";
-    EXPECT_LT(watch.longest().count(), 200) << "the window stood still for " << watch.longest().count() << " ms";
 }
 
 // A PDF being made can be cancelled: the busy bar goes, nothing is shown or handed over, and the

@@ -2,10 +2,10 @@
 // the tab, a form's PDF shown, printed and opened again from its own data, and the purge
 // dialogs.
 
+#include "held_workers.h"
 #include "pdf_test_support.h"
 #include "support/screen_harness.h"
 #include "today_fixture.h"
-#include "ui_stall_watch.h"
 
 #include "model/ids.h"
 #include "model/lookups.h"
@@ -208,23 +208,29 @@ TEST(DocumentsScreens, APdfShownPrintedToAFileAndOpenedAgainFromItsData)
     EXPECT_TRUE(qobject_cast<DocumentsScreen*>(f.stack->top()));
 }
 
-// A form's preview is painted on a worker: the window keeps turning until the viewer shows it.
+// A form's preview is painted on a worker: while the work threads are held the window turns and
+// says the PDF is being made, and once they go on every preview opens.
 TEST(DocumentsScreens, AFormsPreviewLeavesTheWindowLive)
 {
     DocumentsFixture f;
     f.repo.patch("form", f.atlId(), {{"formType", "atl"}, {"dutyId", toJson(f.dutyId)}, {"f.remarks", "Hoist checked"}});
     f.show(new DocumentsScreen(PeopleServices{.repo = &f.repo}), 900, 1100);
-    UiTest::StallWatch watch;
     constexpr int kPreviews = 6;
     std::vector<QCoro::Task<>> running;
-    for (int i = 0; i < kPreviews; ++i) running.push_back(previewLocal(f.stack->top(), f.repo, f.atlId()));
+    {
+        UiTest::HeldWorkers held;
+        UiTest::LoopPasses loop;
+        for (int i = 0; i < kPreviews; ++i) running.push_back(previewLocal(f.stack->top(), f.repo, f.atlId()));
+        UiTest::pump(10);
+        EXPECT_GT(loop.passes(), 1) << "the event loop turns meanwhile";
+        EXPECT_EQ(f.stack->depth(), 1) << "no preview is made on the interface thread";
+        EXPECT_TRUE(f.stack->top()->findChild<QWidget*>("work-busy")) << "the window says the PDF is being made";
+    }
     ASSERT_TRUE(UiTest::waitUntil([&] { return f.stack->depth() == 1 + kPreviews; }, 30000));
     auto* viewer = qobject_cast<PdfViewScreen*>(f.stack->top());
     ASSERT_TRUE(viewer);
     ASSERT_TRUE(UiTest::waitUntil([&] { return viewer->pdf()->loaded(); }, 30000));
     EXPECT_FALSE(viewer->pdf()->error());
-    EXPECT_GT(watch.passes(), 1) << "the watch saw the event loop turn";
-    EXPECT_LT(watch.longest().count(), 200) << "the window stood still for " << watch.longest().count() << " ms";
 }
 
 TEST(DocumentsScreens, AnExportedPdfOpensTheFormOnAnotherDevice)
@@ -418,23 +424,27 @@ TEST(DocumentsPdfLayout, BrokenBytesShowTheirErrorAndSharingStays)
 }
 
 // A long PDF is drawn on a worker: the viewer shows its progress at once and the window keeps
-// turning while the pages are rasterised.
+// turning while the pages wait to be rasterised.
 TEST(DocumentsPdfLayout, ALongPdfIsDrawnWhileTheWindowStaysLive)
 {
     const QByteArray bytes = PdfTest::pages(12);
     auto window = UiTest::shownWindow(700, 800);
     auto* l = new QVBoxLayout(window.get());
-    UiTest::StallWatch watch;
-    auto* viewer = new PdfViewScreen(bytes, "long.pdf");
-    l->addWidget(viewer);
-    EXPECT_FALSE(viewer->pdf()->loaded());
-    EXPECT_TRUE(viewer->findChild<QProgressBar*>("pdf-progress")) << "the progress shows while the pages are drawn";
+    PdfViewScreen* viewer = nullptr;
+    {
+        UiTest::HeldWorkers held;
+        UiTest::LoopPasses loop;
+        viewer = new PdfViewScreen(bytes, "long.pdf");
+        l->addWidget(viewer);
+        UiTest::pump(10);
+        EXPECT_GT(loop.passes(), 1) << "the event loop turns meanwhile";
+        EXPECT_FALSE(viewer->pdf()->loaded()) << "no page is drawn on the interface thread";
+        EXPECT_TRUE(viewer->findChild<QProgressBar*>("pdf-progress")) << "the progress shows while the pages are drawn";
+    }
     ASSERT_TRUE(UiTest::waitUntil([&] { return viewer->pdf()->loaded(); }, 60000));
     UiTest::pump(3);
     EXPECT_EQ(viewer->pdf()->pages().size(), 12);
     EXPECT_FALSE(viewer->pdf()->error());
-    EXPECT_GT(watch.passes(), 1) << "the watch saw the event loop turn";
-    EXPECT_LT(watch.longest().count(), 200) << "the window stood still for " << watch.longest().count() << " ms";
 }
 
 // Printing a long PDF renders its pages on a worker: the window keeps turning and every page
@@ -450,16 +460,20 @@ TEST(DocumentsPdfLayout, PrintingALongPdfLeavesTheWindowLive)
     QTemporaryDir out;
     const QString printed = out.path() + "/printed.pdf";
     viewer->choosePrinter = [&](QWidget*, const QString&) { return PdfTest::filePrinter(printed); };
-    UiTest::StallWatch watch;
-    QTest::mouseClick(viewer->findChild<QToolButton*>("pdf-print"), Qt::LeftButton);
-    ASSERT_TRUE(viewer->findChild<QWidget*>("work-busy")) << "the busy state shows at once";
+    {
+        UiTest::HeldWorkers held;
+        UiTest::LoopPasses loop;
+        QTest::mouseClick(viewer->findChild<QToolButton*>("pdf-print"), Qt::LeftButton);
+        ASSERT_TRUE(viewer->findChild<QWidget*>("work-busy")) << "the busy state shows at once";
+        UiTest::pump(10);
+        EXPECT_GT(loop.passes(), 1) << "the event loop turns meanwhile";
+        EXPECT_TRUE(viewer->findChild<QWidget*>("work-busy")) << "no page is printed on the interface thread";
+    }
     ASSERT_TRUE(UiTest::waitUntil([&] { return !viewer->findChild<QWidget*>("work-busy"); }, 60000));
     QPdfDocument back;
     ASSERT_EQ(back.load(printed), QPdfDocument::Error::None);
     EXPECT_EQ(back.pageCount(), kPages);
     EXPECT_FALSE(MessageBar::of(viewer) && MessageBar::of(viewer)->isVisible()) << "no error";
-    EXPECT_GT(watch.passes(), 1) << "the watch saw the event loop turn";
-    EXPECT_LT(watch.longest().count(), 200) << "the window stood still for " << watch.longest().count() << " ms";
 }
 
 // "Cancel" ends the busy state at once and the print run stops at its next page: no file is left,

@@ -21,7 +21,7 @@
 #include "ui/widgets/repo_builder.h"
 #include "ui/shell/nav_table.h"
 #include "ui/widgets/section_card.h"
-#include "ui_stall_watch.h"
+#include "held_workers.h"
 #include "ui_test_support.h"
 #include "util/dates.h"
 #include "service_test_support.h"
@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -233,10 +234,15 @@ TEST_F(LogbookScreens, ALargeImportKeepsTheWindowLiveShowsItsProgressAndCanBeCan
     const QString path = writeFile(*dir, QStringLiteral("heli_logbook_big.csv"), exportText(kRows, 0));
     auto* screen = show(new LogImportScreen(*repo, QStringLiteral("u-pia"), {.pickFile = [&](QWidget*) { return std::optional(path); }}));
     QSignalSpy imported(screen, &LogImportScreen::imported);
-    UiTest::StallWatch watch;
+    UiTest::LoopPasses loop;
 
-    QTest::mouseClick(screen->findChild<QPushButton*>("import-pick"), Qt::LeftButton);
-    EXPECT_TRUE(screen->isPreparing()) << "the file is read on a worker";
+    {
+        UiTest::HeldWorkers held;
+        QTest::mouseClick(screen->findChild<QPushButton*>("import-pick"), Qt::LeftButton);
+        UiTest::pump(10);
+        EXPECT_TRUE(screen->isPreparing()) << "the file is read on a worker";
+        EXPECT_FALSE(screen->findChild<QPushButton*>("import-go")) << "nothing is read on the interface thread";
+    }
     ready(screen);
     auto* go = screen->findChild<QPushButton*>("import-go");
     ASSERT_TRUE(go);
@@ -247,6 +253,13 @@ TEST_F(LogbookScreens, ALargeImportKeepsTheWindowLiveShowsItsProgressAndCanBeCan
     auto* bar = screen->findChild<QProgressBar*>(QStringLiteral("import-progress"));
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->maximum(), kRows);
+    // The pass of the event loop each slice moved the bar in: never two slices in one pass.
+    QList<int> slicePasses;
+    const auto watchSlices = [&](QProgressBar* moving) {
+        QObject::connect(moving, &QProgressBar::valueChanged, screen, [&] { slicePasses.append(loop.passes()); });
+    };
+    watchSlices(bar);
+    const QPointer<QProgressBar> firstBar(bar);
     // Stopped once the first slice is in the store, told by the store's signal: a look at the
     // bar may come only after the last slice on a fast machine.
     int slices = 0;
@@ -264,12 +277,13 @@ TEST_F(LogbookScreens, ALargeImportKeepsTheWindowLiveShowsItsProgressAndCanBeCan
     EXPECT_EQ(screen->findChild<SectionCard*>("import-preview")->title(), QStringLiteral("%1 lines to add").arg(kRows - written));
 
     QTest::mouseClick(screen->findChild<QPushButton*>("import-go"), Qt::LeftButton);
+    if (auto* again = screen->findChild<QProgressBar*>(QStringLiteral("import-progress")); again && again != firstBar.data()) watchSlices(again);
     ready(screen);
     ASSERT_EQ(imported.size(), 2);
     EXPECT_EQ(imported.last().first().toInt(), kRows - written);
     EXPECT_EQ(liveEntries(*repo), kRows);
-    EXPECT_GT(watch.passes(), 50) << "the event loop kept turning";
-    EXPECT_LT(watch.longest().count(), 200) << "the window stood still for " << watch.longest().count() << " ms";
+    ASSERT_GE(slicePasses.size(), 2) << "written in slices";
+    for (qsizetype i = 1; i < slicePasses.size(); ++i) EXPECT_LT(slicePasses[i - 1], slicePasses[i]) << "slice " << i;
 }
 
 // The server numbers the entries it took and sends them back in pages: nothing the logbook shows
@@ -480,15 +494,20 @@ TEST_F(LogbookScreens, TheWholeLogbooksPdfIsMadeWhileTheWindowStaysLive)
                                           {.now = [] { return kLogbookNow; },
                                            .savePath = [&](QWidget*, const QString&) { return std::optional(path); }}));
     settle();
-    UiTest::StallWatch watch;
-    screen->exportPdf(true);
+    {
+        UiTest::HeldWorkers held;
+        UiTest::LoopPasses loop;
+        screen->exportPdf(true);
+        UiTest::pump(10);
+        EXPECT_GT(loop.passes(), 1) << "the event loop turns meanwhile";
+        EXPECT_TRUE(screen->findChild<QWidget*>("work-busy")) << "the window says the PDF is being made";
+        EXPECT_FALSE(QFile::exists(path)) << "no page is painted on the interface thread";
+    }
     ASSERT_TRUE(UiTest::waitUntil([&] {
         QFile pdf(path);
         return pdf.open(QIODevice::ReadOnly) && !(saved = pdf.readAll()).isEmpty();
     }, 60000));
     EXPECT_TRUE(saved.startsWith("%PDF"));
-    EXPECT_GT(watch.passes(), 1) << "the watch saw the event loop turn";
-    EXPECT_LT(watch.longest().count(), 200) << "the window stood still for " << watch.longest().count() << " ms";
 }
 
 // Making the logbook's PDF can be cancelled: nothing is asked and no file is written.
