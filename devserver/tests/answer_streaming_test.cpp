@@ -240,6 +240,13 @@ public:
                 throw std::runtime_error("the disk went away");
             });
         });
+        // More than the kernel's buffers on both ends hold.
+        routes->get("/long", Access::open, [](const Request&) {
+            return Reply::streamed([](AnswerPieces& pieces) {
+                for (int i = 0; i < 48; ++i) pieces.add(std::string(AnswerPieces::pieceBytes, 'x'));
+                pieces.finish();
+            });
+        });
         routes->finish();
         engine = std::make_unique<HttpEngine>(*routes, EngineOptions{});
         streamPort = engine->listen("127.0.0.1", 0);
@@ -397,6 +404,41 @@ TEST_F(StreamedRoutes, AFailureAfterTheFirstPieceCutsTheAnswerOffAndIsLogged)
         EXPECT_TRUE(loggedSoon("fault in GET /broken while sending: the disk went away")) << coding;
         std::lock_guard lock(logMutex);
         log.clear();
+    }
+}
+
+// A client that takes nothing of a long answer holds no work thread: with one thread, the next
+// clients are answered beside it. Once it has taken nothing for the limit's time it loses the
+// answer: its connection closes with the answer cut short.
+TEST_F(StreamedRoutes, AClientThatTakesNothingOfItsAnswerHoldsNoThreadAndLosesTheAnswer)
+{
+    engine->stop();
+    engine = std::make_unique<HttpEngine>(*routes, EngineOptions{.limits = {.sendStallMillis = 300}, .workThreads = 1});
+    streamPort = engine->listen("127.0.0.1", 0);
+    std::vector<std::unique_ptr<RawConnection>> stalled;
+    std::vector<std::string> taken;
+    for (int i = 0; i < 3; ++i) {
+        stalled.push_back(std::make_unique<RawConnection>(streamPort, nullptr, 4096));
+        ASSERT_TRUE(stalled.back()->send("GET /long HTTP/1.1\r\nHost: a\r\nAccept-Encoding: identity\r\n\r\n"));
+        // Its head comes once the one thread is free of the answers before.
+        taken.push_back(stalled.back()->readUntil("\r\n\r\n", 20'000));
+        ASSERT_EQ(taken.back().rfind("HTTP/1.1 200 ", 0), 0u) << i << ": " << taken.back().substr(0, 200);
+    }
+    std::string body;
+    const httplib::Result small = fetch("/small", "identity", body);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->status, 200);
+
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (engine->connections() > 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(engine->connections(), 0u) << "a connection whose client takes nothing stays open";
+    const std::size_t whole = 48 * AnswerPieces::pieceBytes;
+    for (std::size_t i = 0; i < stalled.size(); ++i) {
+        // What the server had handed to its end of the connection still arrives, then the end.
+        const std::string rest = stalled[i]->readToTheEnd(20'000);
+        const std::string got = taken[i] + rest;
+        EXPECT_LT(got.size(), whole) << i;
+        EXPECT_FALSE(got.ends_with("\r\n0\r\n\r\n")) << i << ": a cut answer must not end as a whole one";
     }
 }
 

@@ -139,35 +139,52 @@ TEST_F(DevServerConnections, AMalformedOrStalledRequestIsAnsweredOnceAndItsConne
     EXPECT_EQ(get("/api/info").status, 200);
 }
 
-// At an address's limit a new connection takes the place of one that only waits; when every
-// connection of the address is busy, the new one is refused and closed.
+// At a limit, of an address or of all, a new connection takes the place of one that only
+// waits; when every connection it would count with is busy, the new one is refused and closed.
 TEST_F(DevServerConnections, AtTheLimitAWaitingConnectionGivesWayAndABusyOneDoesNot)
 {
-    start({.connections = {.perAddress = 2}});
-    addUser("anna", "a fine password");
-    const std::string token = signIn("anna", "a fine password");
+    const struct {
+        const char* name;
+        ConnectionLimits limits;
+        // Each connection from an address of its own, or all from one.
+        bool ownAddresses;
+    } cases[] = {
+        {"an address's limit", {.perAddress = 2}, false},
+        {"the limit of all", {.total = 2}, true},
+    };
+    for (const auto& c : cases) {
+        start({.connections = c.limits});
+        addUser("anna", "a fine password");
+        const std::string token = signIn("anna", "a fine password");
+        int addresses = 2;
+        const auto from = [&] { return c.ownAddresses ? "127.0.1." + std::to_string(addresses++) : std::string("127.0.0.1"); };
 
-    RawConnection idle(port);
-    RawConnection busy(port);
-    ASSERT_TRUE(busy.send("GET /api/comms/wait?after=0&timeout=25 HTTP/1.1\r\nHost: a\r\nAuthorization: Bearer " + token + "\r\n\r\n"));
-    ASSERT_TRUE(server->comms().room().awaitWaiters(1, std::chrono::seconds(20)));
-    // The idle one goes for the new request.
-    RawConnection third(port);
-    ASSERT_TRUE(third.send("GET /api/info HTTP/1.1\r\nHost: a\r\n\r\n"));
-    EXPECT_EQ(third.readUntil("\r\n\r\n", 20'000).rfind("HTTP/1.1 200 ", 0), 0u);
-    bool ended = false;
-    idle.readUntil("never", 20'000, &ended);
-    EXPECT_TRUE(ended) << "the connection that only waited gave its place up";
+        RawConnection idle(port, from().c_str());
+        RawConnection busy(port, from().c_str());
+        ASSERT_TRUE(busy.send("GET /api/comms/wait?after=0&timeout=25 HTTP/1.1\r\nHost: a\r\nAuthorization: Bearer " + token +
+                              "\r\n\r\n"))
+            << c.name;
+        ASSERT_TRUE(server->comms().room().awaitWaiters(1, std::chrono::seconds(20))) << c.name;
+        // The idle one goes for the new request.
+        RawConnection third(port, from().c_str());
+        ASSERT_TRUE(third.send("GET /api/info HTTP/1.1\r\nHost: a\r\n\r\n")) << c.name;
+        EXPECT_EQ(third.readUntil("\r\n\r\n", 20'000).rfind("HTTP/1.1 200 ", 0), 0u) << c.name;
+        bool ended = false;
+        idle.readUntil("never", 20'000, &ended);
+        EXPECT_TRUE(ended) << c.name << ": the connection that only waited gave its place up";
 
-    ASSERT_TRUE(third.send("GET /api/calls/wait?after=0&timeout=25 HTTP/1.1\r\nHost: a\r\nAuthorization: Bearer " + token + "\r\n\r\n"));
-    ASSERT_TRUE(server->calls().room().awaitWaiters(1, std::chrono::seconds(20)));
-    RawConnection refused(port);
-    ASSERT_TRUE(refused.send("GET /api/info HTTP/1.1\r\nHost: a\r\n\r\n"));
-    const std::string answer = refused.readToTheEnd(20'000);
-    EXPECT_EQ(answer.rfind("HTTP/1.1 503 ", 0), 0u) << answer;
-    EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
-    clock.advance(25'000);
-    EXPECT_EQ(busy.readUntil("\r\n\r\n", 20'000).rfind("HTTP/1.1 200 ", 0), 0u);
+        ASSERT_TRUE(third.send("GET /api/calls/wait?after=0&timeout=25 HTTP/1.1\r\nHost: a\r\nAuthorization: Bearer " + token +
+                               "\r\n\r\n"))
+            << c.name;
+        ASSERT_TRUE(server->calls().room().awaitWaiters(1, std::chrono::seconds(20))) << c.name;
+        RawConnection refused(port, from().c_str());
+        ASSERT_TRUE(refused.send("GET /api/info HTTP/1.1\r\nHost: a\r\n\r\n")) << c.name;
+        const std::string answer = refused.readToTheEnd(20'000);
+        EXPECT_EQ(answer.rfind("HTTP/1.1 503 ", 0), 0u) << c.name << ": " << answer;
+        EXPECT_NE(answer.find("Connection: close"), std::string::npos) << c.name << ": " << answer;
+        clock.advance(25'000);
+        EXPECT_EQ(busy.readUntil("\r\n\r\n", 20'000).rfind("HTTP/1.1 200 ", 0), 0u) << c.name;
+    }
 }
 
 } // namespace

@@ -17,9 +17,11 @@ namespace DevServer::Testing {
 
 class RawConnection {
 public:
-    // From the loopback address given (any of 127.0.0.0/8), or the system's choice.
-    explicit RawConnection(int port, const char* from = nullptr) : fd_(::socket(AF_INET, SOCK_STREAM, 0))
+    // From the loopback address given (any of 127.0.0.0/8), or the system's choice; with a
+    // receive buffer of that size, so that an answer not read soon fills it.
+    explicit RawConnection(int port, const char* from = nullptr, int receiveBytes = 0) : fd_(::socket(AF_INET, SOCK_STREAM, 0))
     {
+        if (receiveBytes > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBytes, sizeof receiveBytes);
         if (from) {
             sockaddr_in source{};
             source.sin_family = AF_INET;
