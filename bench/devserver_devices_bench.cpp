@@ -8,10 +8,12 @@
 // first synchronisation and of a posted message; the server's memory per waiting device, its
 // threads, and the processor time it spent; beside them the processor time of a pilot's first
 // synchronisation right after a write and with nothing written, held against a bare read of
-// its rows. The run fails when a device's wait is lost or an answer is not a 200.
+// its rows, and the load of the machine. The run fails when a device's wait is lost or an
+// answer is not a 200.
 // BRENVALDA_DEVSERVER_CPUS (a taskset list, "0-2") keeps the server on those cores.
 
 #include "bare_client.h"
+#include "bench_support.h"
 #include "demo/demo_company.h"
 #include "http/server_clock.h"
 #include "server.h"
@@ -538,6 +540,7 @@ void BM_DevServerDevices(benchmark::State& state)
         for (const auto& poll : polls) woken += poll->answers.load();
         state.counters["poll_answers"] = woken;
         state.counters["server_cpu_s"] = (after.cpuMillis - waiting.cpuMillis) / 1000.0;
+        BenchSupport::reportLoad(state);
     }
 }
 BENCHMARK(BM_DevServerDevices)->Iterations(1)->Unit(benchmark::kSecond);
