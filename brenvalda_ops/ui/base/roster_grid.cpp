@@ -561,7 +561,7 @@ void RosterGrid::paintCell(QPainter& p, const QRectF& rect, int line, int day)
         p.save();
         p.setClipRect(rect, Qt::IntersectClip);
         for (const LineTripItem& item : lineTripRow(rect, c)) {
-            if (item.trip < 0) paintMaterialIcon(p, item.rect, QStringLiteral("bolt"), ScreenColours::now().gold);
+            if (item.trip < 0) paintMaterialIcon(p, item.rect, QStringLiteral("bolt"), ScreenColours::now().spare);
             else p.drawPixmap(item.rect.topLeft(), tripLabelPixmap(c.lineTrips[item.trip]));
         }
         p.restore();

@@ -11,7 +11,7 @@
 CautionBanner::CautionBanner(const QString& text, QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("caution-banner"));
-    const QColor red = ScreenColours::now().coral;
+    const QColor red = ScreenColours::now().abnormal;
     setStyleSheet(QStringLiteral("#caution-banner { border: 2px solid %1; background: %2; border-radius: 6px; }")
                       .arg(red.name(), cssColour(red, 0.16)));
     auto* row = new QHBoxLayout(this);

@@ -112,7 +112,7 @@ QString sectionIcon(const QString& title)
 QColor sectionColor(const Checklist& checklist, const ChecklistSection& section, const QColor& muted)
 {
     const ScreenColours& c = ScreenColours::now();
-    if (checklist.kind() == ChecklistKind::abnormal) return c.coral;
+    if (checklist.kind() == ChecklistKind::abnormal) return c.abnormal;
     if (section.title.contains(u"HOIST")) return c.checklistHoist;
     switch (section.mode) {
     case ChecklistMode::doVerify: return c.checklistDoVerify;

@@ -480,8 +480,8 @@ void ChecklistsScreen::addFilters(QVBoxLayout* column, const QList<Checklist>& l
         chip->setCheckable(true);
         chip->setChecked(checklist && checklist->id() == c.id());
         if (!c.caution().isEmpty()) {
-            chip->setIcon(materialIcon(QStringLiteral("warning"), ScreenColours::now().coral));
-            chip->setStyleSheet(QStringLiteral("border: 1px solid %1;").arg(cssColour(ScreenColours::now().coral)));
+            chip->setIcon(materialIcon(QStringLiteral("warning"), ScreenColours::now().abnormal));
+            chip->setStyleSheet(QStringLiteral("border: 1px solid %1;").arg(cssColour(ScreenColours::now().abnormal)));
         }
         const QString id = c.id();
         connect(chip, &QPushButton::clicked, this, [this, id] { chooseChecklist(id); });

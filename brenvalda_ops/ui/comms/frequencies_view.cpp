@@ -67,7 +67,7 @@ public:
         texts->addWidget(t);
         if (!detail.isEmpty()) {
             auto* d = new QLabel(detail, this);
-            d->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(ScreenColours::now().grey)));
+            d->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(ScreenColours::now().nothingHeld)));
             texts->addWidget(d);
         }
         row->addLayout(texts, 1);

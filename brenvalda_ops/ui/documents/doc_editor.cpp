@@ -126,7 +126,7 @@ private:
 QLabel* docEditorArrow(bool wide)
 {
     auto* arrow = new QLabel;
-    arrow->setPixmap(materialIconPixmap(wide ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_downward"), 24, ScreenColours::now().slate));
+    arrow->setPixmap(materialIconPixmap(wide ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_downward"), 24, ScreenColours::now().quietMark));
     arrow->setAlignment(Qt::AlignCenter);
     return arrow;
 }

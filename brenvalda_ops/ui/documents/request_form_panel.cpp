@@ -277,7 +277,7 @@ void RequestFormPanel::decorate(const RequestField& field, const RequestFill& fi
     }
     const bool linked = RequestForms::isLinked(fill, field);
     const bool relinkable = RequestForms::canRelink(fill, field);
-    r.input->setStyleSheet(linked ? QStringLiteral("QLineEdit{background:%1;}").arg(cssColour(withOpacity(ScreenColours::now().honey, 31 / 255.0))) : QString());
+    r.input->setStyleSheet(linked ? QStringLiteral("QLineEdit{background:%1;}").arg(cssColour(withOpacity(ScreenColours::now().linkedValue, 31 / 255.0))) : QString());
     r.input->setProperty("linked", linked);
     while (QLayoutItem* item = r.marks->takeAt(0)) {
         if (QWidget* w = item->widget()) {

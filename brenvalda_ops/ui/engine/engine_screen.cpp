@@ -96,6 +96,6 @@ void EngineScreen::fail(const QString& why)
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setContentsMargins(16, 16, 16, 16);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ScreenColours::now().apricot.name()));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ScreenColours::now().troubleOnDark.name()));
     layout()->addWidget(label);
 }

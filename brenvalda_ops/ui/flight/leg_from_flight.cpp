@@ -162,7 +162,7 @@ ListEntry* legFromFlightCandidate(const Repo& repo, const FlightLog& flight, con
     QWidget* warning = nullptr;
     const QString flightHeli = flight.helicopterId().value_or(QString());
     if (!flightHeli.isEmpty() && formHeli && flightHeli != formHeli->id()) {
-        auto* mark = new IconLabel(QStringLiteral("warning_amber"), 20, ScreenColours::now().peach);
+        auto* mark = new IconLabel(QStringLiteral("warning_amber"), 20, ScreenColours::now().linkedWarning);
         mark->setObjectName(QStringLiteral("wrong-heli-warning"));
         mark->setToolTip(QStringLiteral("Recorded on ") + legFromFlightHeliName(repo, flight) + QStringLiteral(", not ") +
                          formHeli->registration());

@@ -16,7 +16,7 @@ StatsHourPlot::StatsHourPlot(QList<int> hours, QWidget* parent) : QWidget(parent
     setFixedHeight(120);
 }
 
-QColor StatsHourPlot::colourOf(int hour, const QColor& day) { return hour < 7 || hour >= 19 ? ScreenColours::now().violet : day; }
+QColor StatsHourPlot::colourOf(int hour, const QColor& day) { return hour < 7 || hour >= 19 ? ScreenColours::now().nightSeries : day; }
 
 void StatsHourPlot::paintEvent(QPaintEvent*)
 {

@@ -152,7 +152,7 @@ QList<StatsPanels::Kpi> StatsPanels::kpisOf(const FlightStats& s, const QColor& 
          QStringLiteral("of ") + QString::number(s.duties), flown, std::nullopt, false},
         {QStringLiteral("dark_mode"), QStringLiteral("Night"), formatDuration(s.nightMinutes), QStringLiteral("h"),
          counted(s.nightLegs, QStringLiteral("leg")) + QStringLiteral(" · ") + counted(s.nightShifts, QStringLiteral("night shift")),
-         ScreenColours::now().violet, false},
+         ScreenColours::now().nightSeries, false},
         {QStringLiteral("timer"), QStringLiteral("Average leg"), formatDuration(s.averageLegMinutes()), QStringLiteral("h"),
          QStringLiteral("flight time per leg"), std::nullopt, false},
         {QStringLiteral("flight_land"), QStringLiteral("Landings"), QString::number(s.total.landings), QString(), QString(), std::nullopt, false},
@@ -253,7 +253,7 @@ QWidget* StatsPanels::mix(const FlightStats& stats, const StatsKindColours& kind
     const int day = stats.total.flightMinutes - night;
     QList<std::pair<QColor, double>> split;
     if (day > 0) split.append({theme.look.warn, double(day)});
-    if (night > 0) split.append({ScreenColours::now().violet, double(night)});
+    if (night > 0) split.append({ScreenColours::now().nightSeries, double(night)});
     auto* bar = new StatsProportionBar(split, 8);
     bar->setObjectName(QStringLiteral("stats-split"));
     column->addWidget(bar);
@@ -265,7 +265,7 @@ QWidget* StatsPanels::mix(const FlightStats& stats, const StatsKindColours& kind
     texts->addStretch();
     texts->addWidget(statsPanelsLabel(QStringLiteral("Night ") + formatDuration(night), QString(), QStringLiteral("stats-split-night")));
     auto* moon = new QLabel;
-    moon->setPixmap(materialIconPixmap(QStringLiteral("dark_mode"), 14, ScreenColours::now().violet));
+    moon->setPixmap(materialIconPixmap(QStringLiteral("dark_mode"), 14, ScreenColours::now().nightSeries));
     texts->addWidget(moon);
     column->addLayout(texts);
     return box;
@@ -379,7 +379,7 @@ void statsPanelsWidePerson(TapArea* row, QLabel* nameLabel, const PersonStats& p
         {statsPanelsDash(seats.captain), main},
         {statsPanelsDash(seats.copilot), main},
         {statsPanelsDash(seats.other), main},
-        {statsPanelsDash(person.nightMinutes), QStringLiteral("color: %1;").arg(ScreenColours::now().violet.name())},
+        {statsPanelsDash(person.nightMinutes), QStringLiteral("color: %1;").arg(ScreenColours::now().nightSeries.name())},
         {formatDuration(person.flightMinutes), QStringLiteral("color: %1;").arg(theme.scheme.primary.name())},
     };
     for (const auto& [text, style] : cells) {

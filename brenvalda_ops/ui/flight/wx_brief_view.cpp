@@ -30,7 +30,7 @@ WxVerdictStyle WxVerdictStyle::of(WxVerdict verdict)
     switch (verdict) {
     case WxVerdict::go: return {ScreenColours::now().green, QStringLiteral("check_circle_outline")};
     case WxVerdict::marginal: return {ScreenColours::now().amber, QStringLiteral("warning")};
-    case WxVerdict::noGo: return {ScreenColours::now().rose, QStringLiteral("block")};
+    case WxVerdict::noGo: return {ScreenColours::now().noGo, QStringLiteral("block")};
     case WxVerdict::unknown: break;
     }
     return {ScreenColours::now().hint, QStringLiteral("help_outline")};

@@ -139,10 +139,10 @@ QCoro::Task<> showWxReport(QWidget* context, WxBrief brief, std::function<void()
     buttons->addStretch();
     bool denied = false;
     if (deny && brief.verdict != WxVerdict::go) {
-        auto* denyButton = new QPushButton(materialIcon(QStringLiteral("block"), ScreenColours::now().rose),
+        auto* denyButton = new QPushButton(materialIcon(QStringLiteral("block"), ScreenColours::now().noGo),
                                            QStringLiteral("Deny for weather"));
         denyButton->setObjectName(QStringLiteral("wx-deny"));
-        denyButton->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(ScreenColours::now().rose)));
+        denyButton->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(ScreenColours::now().noGo)));
         QObject::connect(denyButton, &QPushButton::clicked, dialog, [dialog, &denied] {
             denied = true;
             dialog->accept();

@@ -378,7 +378,7 @@ QWidget* LineRoster::grid()
                 if (const auto roster = Lookups::roster(repo_, activity->id(), iso, Shift::day); roster && LinePlanner::isFollowing(*roster)) {
                     auto* bolt = new QLabel;
                     bolt->setObjectName(QStringLiteral("line-day-bolt"));
-                    bolt->setPixmap(materialIcon(QStringLiteral("bolt"), ScreenColours::now().gold).pixmap(14, 14));
+                    bolt->setPixmap(materialIcon(QStringLiteral("bolt"), ScreenColours::now().spare).pixmap(14, 14));
                     bolt->setToolTip(QStringLiteral("Feeds the general roster"));
                     top->addWidget(bolt);
                 }

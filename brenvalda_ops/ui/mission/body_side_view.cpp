@@ -88,7 +88,7 @@ void BodySideView::paintEvent(QPaintEvent*)
             p.drawPath(arc);
         }
     }
-    const QColor red = ScreenColours::now().crimson;
+    const QColor red = ScreenColours::now().emphasis;
     QColor fill = red;
     fill.setAlphaF(0.28);
     for (const BodyMark& m : marks_) {

@@ -76,7 +76,7 @@ MissionEditPage::MissionEditPage(Repo& repo, const ChatMessage& message, Mission
         auto* notice = new QLabel(QStringLiteral("The mission was changed by someone else after these edits began. Saving replaces their changes."));
         notice->setObjectName(QStringLiteral("mission-changed-meanwhile"));
         notice->setWordWrap(true);
-        notice->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(ScreenColours::now().saffron)));
+        notice->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(ScreenColours::now().middleLevel)));
         page->addWidget(notice);
     }
     const QString id = messageId_;

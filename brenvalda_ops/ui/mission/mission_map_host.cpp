@@ -132,7 +132,7 @@ public:
         MapLayer pin{.key = QStringLiteral("pick")};
         pin.markers.append({.point = place.point, .size = {40, 40}, .alignment = Qt::AlignBottom | Qt::AlignHCenter,
                             .key = QStringLiteral("pick-pin"), .paint = [](QPainter& painter, const QRectF& box) {
-                                paintMaterialIcon(painter, box, QStringLiteral("place"), ScreenColours::now().crimson);
+                                paintMaterialIcon(painter, box, QStringLiteral("place"), ScreenColours::now().emphasis);
                             }});
         view_->setLayers({pin});
         use_->setEnabled(true);

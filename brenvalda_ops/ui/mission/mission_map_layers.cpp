@@ -57,7 +57,7 @@ void paintMarkTag(QPainter& p, const QRectF& area, const QString& text, const QC
     paintLabel(p, chip, Qt::AlignCenter, shown);
 }
 
-QColor missionPinRed() { return ScreenColours::now().crimson; }
+QColor missionPinRed() { return ScreenColours::now().emphasis; }
 
 QString missionLatLon(double lat, double lon)
 {

@@ -148,7 +148,7 @@ void MissionMapView::refresh()
     if (const auto& p = controller_->position())
         pin.markers.append({.point = {p->lat, p->lon}, .size = {40, 40}, .alignment = Qt::AlignBottom | Qt::AlignHCenter,
                             .key = QStringLiteral("mission-pin"), .paint = [](QPainter& painter, const QRectF& box) {
-                                paintMaterialIcon(painter, box, QStringLiteral("place"), ScreenColours::now().crimson);
+                                paintMaterialIcon(painter, box, QStringLiteral("place"), ScreenColours::now().emphasis);
                             }});
     layers.append(pin);
     map_->setLayers(layers);

@@ -325,7 +325,7 @@ void CardScanner::rebuildPanel()
                                       : QStringLiteral("○ ") + label(field)));
         chip->setObjectName(QStringLiteral("card-chip-") + label(field));
         chip->setProperty("agreed", done);
-        chip->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(done ? ScreenColours::now().mint : withOpacity(ScreenColours::now().onStage, 0.54))));
+        chip->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(done ? ScreenColours::now().agreed : withOpacity(ScreenColours::now().onStage, 0.54))));
         row->addWidget(chip);
     }
     static_cast<QHBoxLayout*>(row)->addStretch(1);

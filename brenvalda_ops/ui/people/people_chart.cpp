@@ -528,7 +528,7 @@ QWidget* PeopleChart::chartBoxHeader(const PeopleChartBox& b, bool manager)
     const bool isRoot = b.depth == 0;
     const ScreenColours& colours = ScreenColours::now();
     const QString fill = isRoot ? QStringLiteral("palette(highlight)")
-                         : b.depth == 1 ? cssColour(withOpacity(colours.periwinkle, 0.35))
+                         : b.depth == 1 ? cssColour(withOpacity(colours.firstBranch, 0.35))
                                         : cssColour(withOpacity(colours.neutral, 0.18));
     header->setStyleSheet(QStringLiteral("#chart-header-%1 { background: %2; border-radius: 12px; %3 }")
                               .arg(b.node.id, fill, isRoot ? QString() : QStringLiteral("border: 1.2px solid palette(highlight);")));

@@ -50,7 +50,7 @@ namespace {
 // The hidden-eye mark of a detail that only the person and the office see.
 QWidget* peopleScreenNotPublic()
 {
-    auto* eye = new IconLabel(QStringLiteral("visibility_off"), 18, ScreenColours::now().slate);
+    auto* eye = new IconLabel(QStringLiteral("visibility_off"), 18, ScreenColours::now().quietMark);
     eye->setObjectName(QStringLiteral("person-not-public"));
     eye->setToolTip(QStringLiteral("Not public: only the person and the office see it"));
     return eye;

@@ -11,8 +11,8 @@ ScreenColours nightColours()
 {
     ScreenColours c;
     c.green = opaque(0x3BE07A); c.orange = opaque(0xFF8A3D); c.red = kAlertRed; c.amber = opaque(0xFFB547);
-    c.cyan = opaque(0x38D6F5); c.lilac = opaque(0xB39DFF); c.violet = opaque(0xB18CFF); c.coral = opaque(0xFF6B5E);
-    c.gold = opaque(0xFFC107); c.hint = opaque(0x8DA2BF); c.quiet = opaque(0xA7ADB8); c.go = opaque(0x2E7D32); c.brand = opaque(0x0B4584);
+    c.cyan = opaque(0x38D6F5); c.lilac = opaque(0xB39DFF); c.nightSeries = opaque(0xB18CFF); c.abnormal = opaque(0xFF6B5E);
+    c.spare = opaque(0xFFC107); c.hint = opaque(0x8DA2BF); c.quiet = opaque(0xA7ADB8); c.go = opaque(0x2E7D32); c.brand = opaque(0x0B4584);
     c.panel = opaque(0x0A1424); c.onPanel = opaque(0xE6EEF8); c.panelLine = opaque(0x22395C);
     c.heroTop = opaque(0x0D2B5C); c.heroBottom = opaque(0x1C4E9C); c.track = opaque(0x2A2F38); c.flagPanel = opaque(0x1B2433);
     c.darkChip = opaque(0x16181C); c.darkPlate = opaque(0x303030);
@@ -47,10 +47,10 @@ ScreenColours nightColours()
     c.scopeMine = opaque(0x8FB8C9); c.scopeCompany = opaque(0xB4A7D6); c.scopeEditing = opaque(0xFFD84D);
     c.heliBackdrop = opaque(0x0B1220);
     c.heliExit = opaque(0xD32F2F);
-    c.apricot = opaque(0xFFAB40); c.tangerine = opaque(0xFF9800); c.saffron = opaque(0xFFA000); c.ochre = opaque(0xEA8A00);
-    c.grey = opaque(0x9E9E9E); c.azure = opaque(0x1E88E5); c.crimson = opaque(0xE53935);
-    c.mint = opaque(0x66BB6A); c.slate = opaque(0x8A8F98); c.honey = opaque(0xFFB800); c.periwinkle = opaque(0x7896DC);
-    c.peach = opaque(0xFFA726); c.rose = opaque(0xFF5A5F);
+    c.troubleOnDark = opaque(0xFFAB40); c.waitsItsTurn = opaque(0xFF9800); c.middleLevel = opaque(0xFFA000); c.expiresSoon = opaque(0xEA8A00);
+    c.nothingHeld = opaque(0x9E9E9E); c.dutyPlan = opaque(0x1E88E5); c.emphasis = opaque(0xE53935);
+    c.agreed = opaque(0x66BB6A); c.quietMark = opaque(0x8A8F98); c.linkedValue = opaque(0xFFB800); c.firstBranch = opaque(0x7896DC);
+    c.linkedWarning = opaque(0xFFA726); c.noGo = opaque(0xFF5A5F);
     c.route2 = opaque(0xFFAB40); c.route3 = opaque(0xB388FF); c.route4 = opaque(0xB2FF59); c.route5 = opaque(0xFF80AB);
     c.readBlue = opaque(0x4FC3F7); c.readBlueDark = opaque(0x299BD4); c.alarmQuiet = opaque(0x0D245C); c.alarmLoud = opaque(0xB71C1C);
     c.badge = opaque(0xD32F2F); c.overdue = opaque(0xFF5470); c.fuelMiddle = opaque(0xFFA000);
@@ -67,7 +67,7 @@ ScreenColours nightColours()
 // Every role, in the order of the declaration; the size check finds one left out.
 constexpr QColor ScreenColours::* kRoles[] = {
     &ScreenColours::green, &ScreenColours::orange, &ScreenColours::red, &ScreenColours::amber, &ScreenColours::cyan,
-    &ScreenColours::lilac, &ScreenColours::violet, &ScreenColours::coral, &ScreenColours::gold, &ScreenColours::hint, &ScreenColours::quiet,
+    &ScreenColours::lilac, &ScreenColours::nightSeries, &ScreenColours::abnormal, &ScreenColours::spare, &ScreenColours::hint, &ScreenColours::quiet,
     &ScreenColours::go, &ScreenColours::brand, &ScreenColours::panel, &ScreenColours::onPanel, &ScreenColours::panelLine,
     &ScreenColours::heroTop, &ScreenColours::heroBottom, &ScreenColours::track, &ScreenColours::flagPanel, &ScreenColours::darkChip, &ScreenColours::darkPlate, &ScreenColours::onFill, &ScreenColours::stage,
     &ScreenColours::onStage, &ScreenColours::paper, &ScreenColours::ink, &ScreenColours::neutral, &ScreenColours::idle,
@@ -95,9 +95,10 @@ constexpr QColor ScreenColours::* kRoles[] = {
     &ScreenColours::avatarMale, &ScreenColours::avatarFemale, &ScreenColours::avatarOther,
     &ScreenColours::scopeMine, &ScreenColours::scopeCompany, &ScreenColours::scopeEditing,
     &ScreenColours::heliBackdrop,
-    &ScreenColours::heliExit, &ScreenColours::apricot, &ScreenColours::tangerine, &ScreenColours::saffron,
-    &ScreenColours::ochre, &ScreenColours::grey, &ScreenColours::azure, &ScreenColours::crimson, &ScreenColours::mint, &ScreenColours::slate, &ScreenColours::honey,
-    &ScreenColours::periwinkle, &ScreenColours::peach, &ScreenColours::rose, &ScreenColours::route2, &ScreenColours::route3,
+    &ScreenColours::heliExit, &ScreenColours::troubleOnDark, &ScreenColours::waitsItsTurn, &ScreenColours::middleLevel,
+    &ScreenColours::expiresSoon, &ScreenColours::nothingHeld, &ScreenColours::dutyPlan, &ScreenColours::emphasis, &ScreenColours::agreed, &ScreenColours::quietMark, &ScreenColours::firstBranch,
+    &ScreenColours::linkedValue,
+    &ScreenColours::linkedWarning, &ScreenColours::noGo, &ScreenColours::route2, &ScreenColours::route3,
     &ScreenColours::route4, &ScreenColours::route5, &ScreenColours::readBlue, &ScreenColours::readBlueDark,
     &ScreenColours::alarmQuiet, &ScreenColours::alarmLoud, &ScreenColours::badge, &ScreenColours::overdue,
     &ScreenColours::fuelMiddle, &ScreenColours::tripProposed, &ScreenColours::tripBooked, &ScreenColours::mustOff, &ScreenColours::placesSite,

@@ -22,9 +22,9 @@ struct ScreenColours {
     QColor amber;     // in between: sent and not answered, a last position
     QColor cyan;      // links and feeds, the person's own choices
     QColor lilac;     // planned, reached another way
-    QColor violet;    // the night series of the statistics
-    QColor coral;     // abnormal procedures
-    QColor gold;      // a spare or a first-of-the-day mark
+    QColor nightSeries; // the night series of the statistics
+    QColor abnormal;  // abnormal procedures, a caution
+    QColor spare;     // a spare or a first-of-the-day mark
     QColor hint;      // quiet text on the dark panels
     QColor quiet;     // what is optional or done by hand, on any ground
     QColor go;        // a filled "go" (answer, accept, enough), and good news on light grounds
@@ -66,19 +66,19 @@ struct ScreenColours {
     QColor avatarMale, avatarFemale, avatarOther;
     QColor scopeMine, scopeCompany, scopeEditing;
     QColor heliBackdrop, heliExit;
-    QColor apricot;   // a softer orange: a problem on a dark ground, a sync that failed
-    QColor tangerine; // what waits its turn (missions before their start)
-    QColor saffron;   // a middle level, a notice on the map
-    QColor ochre;     // what expires soon, readable on light grounds
-    QColor grey;      // the toolkit's standard grey: nothing held, a detail
-    QColor azure;     // what the plan holds for a duty
-    QColor crimson;   // a result not met
-    QColor mint;      // a value read and agreed
-    QColor slate;     // a quiet arrow or eye on any ground
-    QColor honey;     // a field filled from a linked record
-    QColor periwinkle; // a first branch of a chart
-    QColor peach;     // a warning beside a linked value
-    QColor rose;      // a refusal for the weather
+    QColor troubleOnDark; // a softer orange: a problem on a dark ground, a sync that failed
+    QColor waitsItsTurn;  // what waits its turn (missions before their start)
+    QColor middleLevel;   // a middle level, a notice on the map
+    QColor expiresSoon;   // what expires soon, readable on light grounds
+    QColor nothingHeld;   // the toolkit's standard grey: nothing held, a detail
+    QColor dutyPlan;      // what the plan holds for a duty
+    QColor emphasis;      // a mark that must catch the eye: the mission's place, an injury, a result not met
+    QColor agreed;        // a value read and agreed
+    QColor quietMark;     // a quiet arrow or eye on any ground
+    QColor firstBranch;   // a first branch of a chart
+    QColor linkedValue;   // a field filled from a linked record
+    QColor linkedWarning; // a warning beside a linked value
+    QColor noGo;          // a refusal for the weather
     // The tracks of a flight after the first, which takes the primary colour.
     QColor route2, route3, route4, route5;
     QColor readBlue, readBlueDark; // a message read, on the light and the dark bubble

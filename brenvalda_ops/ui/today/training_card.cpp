@@ -115,7 +115,7 @@ QWidget* trainingCardResultLine(Repo& repo, const Duty& duty, const Checklist& c
     button->setPopupMode(QToolButton::InstantPopup);
     const QString icon = !result ? QStringLiteral("radio_button_unchecked") : result->result == u"unsat" ? QStringLiteral("cancel")
                                                                                                         : QStringLiteral("check_circle");
-    button->setIcon(materialIcon(icon, !result ? QColor() : result->result == u"unsat" ? ScreenColours::now().crimson : ScreenColours::now().green));
+    button->setIcon(materialIcon(icon, !result ? QColor() : result->result == u"unsat" ? ScreenColours::now().emphasis : ScreenColours::now().green));
     auto* menu = new QMenu(button);
     const QString key = TrainingFlight::resultKey(checklist.id(), section.id, item.id);
     const QString dutyId = duty.id();

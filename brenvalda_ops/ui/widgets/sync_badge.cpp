@@ -32,8 +32,8 @@ SyncBadge::Look SyncBadge::lookFor(SyncState state, int pending)
         return {pending > 0 ? QStringLiteral("cloud_upload_outlined") : QStringLiteral("cloud_done_outlined"), {}};
     case SyncState::syncing: return {QStringLiteral("cloud_sync_outlined"), {}};
     case SyncState::offline: return {QStringLiteral("cloud_off_outlined"), ScreenColours::now().orange};
-    case SyncState::error: return {QStringLiteral("sync_problem_outlined"), ScreenColours::now().apricot};
-    case SyncState::signedOut: return {QStringLiteral("lock_outline"), ScreenColours::now().apricot};
+    case SyncState::error: return {QStringLiteral("sync_problem_outlined"), ScreenColours::now().troubleOnDark};
+    case SyncState::signedOut: return {QStringLiteral("lock_outline"), ScreenColours::now().troubleOnDark};
     }
     return {QStringLiteral("cloud_done_outlined"), {}};
 }
@@ -53,7 +53,7 @@ void SyncBadge::refresh()
     const int pending = sync_.repo().pendingCount();
     // A store that cannot write is a problem whatever the server says.
     const Look look = sync_.writeProblem().isEmpty() ? lookFor(sync_.state(), pending)
-                                                            : Look{QStringLiteral("sync_problem_outlined"), ScreenColours::now().apricot};
+                                                            : Look{QStringLiteral("sync_problem_outlined"), ScreenColours::now().troubleOnDark};
     icon_->setIcon(look.icon);
     icon_->setColour(look.colour.isValid() ? look.colour : palette().color(QPalette::ButtonText));
     icon_->setMarks({.badge = pending});

@@ -218,7 +218,7 @@ protected:
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(ring);
         p.setPen(Qt::NoPen);
-        p.setBrush(isEnabled() ? c.crimson : c.crimson.darker(180));
+        p.setBrush(isEnabled() ? c.emphasis : c.emphasis.darker(180));
         if (isChecked()) {
             const double side = ring.width() * 0.38;
             p.drawRoundedRect(QRectF(ring.center().x() - side / 2, ring.center().y() - side / 2, side, side), 6, 6);

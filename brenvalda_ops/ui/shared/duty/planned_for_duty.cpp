@@ -95,7 +95,7 @@ QWidget* card(Repo& repo, const Duty& duty, const QSet<QString>& leaveOut, const
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("planned-for-duty"));
     styleFromLook(frame, [](const DisplayTheme& theme) {
-        return QStringLiteral("#planned-for-duty { border-left: 4px solid %1; }").arg(cssColour(ScreenColours::of(theme).azure));
+        return QStringLiteral("#planned-for-duty { border-left: 4px solid %1; }").arg(cssColour(ScreenColours::of(theme).dutyPlan));
     });
     auto* l = new QVBoxLayout(frame);
     const auto heli = Lookups::helicopter(repo, *duty.helicopterId());

@@ -30,7 +30,7 @@ QWidget* preMissionTile(const RecordLookup& lookup, const PreMission& pre, const
     tile->setObjectName(QStringLiteral("pre-mission-") + pre.id());
     auto* h = new QHBoxLayout(tile);
     h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(new IconLabel(QStringLiteral("hourglass_top"), 22, ScreenColours::now().tangerine), 0, Qt::AlignTop);
+    h->addWidget(new IconLabel(QStringLiteral("hourglass_top"), 22, ScreenColours::now().waitsItsTurn), 0, Qt::AlignTop);
     auto* v = new QVBoxLayout;
     auto* title = new QLabel(pre.record().str("title").value_or(QString()));
     title->setObjectName(QStringLiteral("pre-mission-title"));

@@ -67,7 +67,7 @@ void HeliModelView::showStartError(const QString& reason)
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setContentsMargins(16, 16, 16, 16);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ScreenColours::now().apricot.name()));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ScreenColours::now().troubleOnDark.name()));
     layout()->addWidget(label);
 }
 

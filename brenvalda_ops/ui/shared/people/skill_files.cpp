@@ -32,9 +32,9 @@
 
 namespace SkillColours {
 QColor valid() { return ScreenColours::now().green; }
-QColor expiring() { return ScreenColours::now().ochre; }
+QColor expiring() { return ScreenColours::now().expiresSoon; }
 QColor critical() { return ScreenColours::now().red; }
-QColor none() { return ScreenColours::now().grey; }
+QColor none() { return ScreenColours::now().nothingHeld; }
 
 QColor of(SkillStatus status)
 {
