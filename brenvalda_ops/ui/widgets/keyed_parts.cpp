@@ -39,6 +39,7 @@ bool KeyedParts::set(const std::vector<Part>& parts)
         if (!w) {
             w = p.make ? p.make() : nullptr;
             if (!w) continue;
+            LiveSwap::orderTabsAsLaidOut(w);
             parts_.insert(p.key, w);
             layout_->insertWidget(index, w);
             placed = true;

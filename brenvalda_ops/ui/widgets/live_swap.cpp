@@ -4,6 +4,7 @@
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/section_card.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -17,7 +18,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -335,7 +338,37 @@ void laidOut(const QLayout* layout, QList<QWidget*>& out)
     }
 }
 
+// A control's own parts (a drop-down's or spin box's line, a list's rows) are its own to order.
+bool ordersItsOwnParts(const QWidget* w)
+{
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTabBar*>(w) || qobject_cast<const QTabWidget*>(w) ||
+           (qobject_cast<const QAbstractScrollArea*>(w) && !qobject_cast<const QScrollArea*>(w));
+}
+
+// The Tab stops below a widget as its page reads: the widget, then its laid-out children in
+// their layout's order, then the children it places itself.
+void stopsAsLaidOut(QWidget* w, QList<QWidget*>& out)
+{
+    if (isTabStop(w)) out.append(w);
+    if (ordersItsOwnParts(w)) return;
+    QList<QWidget*> order;
+    if (const QLayout* layout = w->layout()) laidOut(layout, order);
+    const QSet<QWidget*> placed(order.begin(), order.end());
+    for (QObject* child : w->children())
+        if (auto* c = qobject_cast<QWidget*>(child); c && !c->isWindow() && !placed.contains(c)) order.append(c);
+    for (QWidget* c : std::as_const(order))
+        if (c->parentWidget() == w) stopsAsLaidOut(c, out);
+}
+
 } // namespace
+
+void orderTabsAsLaidOut(QWidget* tree)
+{
+    QList<QWidget*> stops;
+    stopsAsLaidOut(tree, stops);
+    for (qsizetype i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
+}
 
 QWidget* tabStopBefore(QWidget* widget)
 {

@@ -87,6 +87,9 @@ void placeInTabOrder(QWidget* after, QWidget* tree);
 QWidget* lastTabStopIn(QWidget* tree);
 // The first Tab stop inside a tree in its window's chain, or null.
 QWidget* firstTabStopIn(QWidget* tree);
+// Puts the Tab stops of a tree in the order its page reads (its layouts' order, nested layouts
+// and children in place), whatever order its widgets were made or given their parents in.
+void orderTabsAsLaidOut(QWidget* tree);
 // The last Tab stop that comes before a widget as its page reads (the widgets laid out before
 // it, up through its parents' layouts), or null: where something new in it goes in the chain.
 QWidget* tabStopBefore(QWidget* widget);

@@ -74,6 +74,8 @@ void RepoBuilder::rebuild()
         next = builder_(this);
         // What one build read stays watched: a build that answers from what it kept reads less.
         if (!told_) RepoReads::learn(watched_, reads.reads());
+        // Parts made apart and put together later go last in the chain: Tab follows the page.
+        if (next) LiveSwap::orderTabsAsLaidOut(next);
     }
     ++builds_;
     if (!next && old && LiveSwap::typingIn(old)) {
