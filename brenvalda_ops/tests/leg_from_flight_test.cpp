@@ -438,3 +438,45 @@ TEST(LegFromFlightDialogue, TheLegCardsButtonOpensTheRecordedFlights)
     ASSERT_TRUE(planned);
     EXPECT_EQ(planned->toolTip(), "From a planned flight");
 }
+
+// A person Tabs through a new leg typing each value, while each save builds the card again: every
+// value reaches its own field, the places before the times, no fold header or field button
+// between them.
+#include "ui/widgets/auto_field.h"
+#include "ui/widgets/repo_builder.h"
+
+TEST(LegFromFlightDialogue, TabGoesThroughTheLegsFieldsAsTheCardReads)
+{
+    LegLinkFx f;
+    QWidget* editor = f.editor();
+    QApplication::setActiveWindow(editor);
+    auto* layout = new QVBoxLayout(editor);
+    QVariantMap groups;
+    auto* builder = new RepoBuilder(*f.world.repo, [&] {
+        return new OfpLegCard(*f.world.repo, f.form(), f.leg(), {.dutyView = true, .state = &groups});
+    });
+    layout->addWidget(builder);
+    UiTest::pump(10);
+    auto* lid = builder->findChild<AutoField*>("leg/leg-1/lid");
+    ASSERT_TRUE(lid);
+    lid->editor()->setFocus();
+    const std::pair<const char*, const char*> typed[] = {{"lid", "7"},          {"from", "Valdora"},   {"to", "Pralto"},
+                                                         {"blockOff", "0610"}, {"takeoff", "0615"},  {"landing", "0640"},
+                                                         {"blockOn", "0645"}};
+    for (const auto& [key, text] : typed) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus) << key;
+        auto* field = qobject_cast<AutoField*>(focus->parentWidget());
+        ASSERT_TRUE(field) << key << ": the focus is on " << focus->objectName().toStdString();
+        ASSERT_EQ(field->objectName().toStdString(), std::string("leg/leg-1/") + key);
+        QTest::keyClicks(focus, QString::fromLatin1(text));
+        QTest::keyClick(focus, Qt::Key_Tab);
+        UiTest::pump(5);
+    }
+    const Leg leg = f.leg();
+    EXPECT_EQ(leg.lid(), "7");
+    EXPECT_EQ(leg.from(), "Valdora");
+    EXPECT_EQ(leg.to(), "Pralto");
+    EXPECT_EQ(QStringList({leg.blockOff(), leg.takeoff(), leg.landing(), leg.blockOn()}),
+              QStringList({"06:10", "06:15", "06:40", "06:45"}));
+}

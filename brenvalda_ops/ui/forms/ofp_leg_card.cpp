@@ -378,14 +378,19 @@ QWidget* OfpLegCard::group(const QString& id, const QString& icon, const QString
     list->setWordWrap(false);
     hl->addWidget(list, 1);
     hl->addWidget(new IconLabel(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 20, {}, head));
+    // Tab goes from the fields of one group to the next group's: an open group's header is no
+    // stop between them, a folded one is, to be opened from the keyboard.
+    const auto headStops = [head](bool opened) { head->setFocusPolicy(opened ? Qt::ClickFocus : Qt::StrongFocus); };
+    headStops(open);
     QVariantMap* state = options_.state;
-    connect(head, &TapArea::tapped, box, [box, body, state, key] {
+    connect(head, &TapArea::tapped, box, [box, body, state, key, headStops] {
         QVariantMap st = state->value(key).toMap();
         const bool now = !st.value(QStringLiteral("open")).toBool();
         st.insert(QStringLiteral("open"), now);
         state->insert(key, st);
         box->setProperty("open", now);
         body->setVisible(now);
+        headStops(now);
     });
     l->addWidget(head);
     body->setParent(box);
