@@ -5,11 +5,11 @@
 // for /api/info. Each device comes from a loopback address of its own, as devices do.
 //
 // Reported: the answer times, median and 99th percentile, of /api/info, of a small and of a
-// first synchronisation and of a posted message; the server's memory per waiting device, its
-// threads, and the processor time it spent; beside them the processor time of a pilot's first
-// synchronisation right after a write and with nothing written, held against a bare read of
-// its rows, and the load of the machine. The run fails when a device's wait is lost or an
-// answer is not a 200.
+// first synchronisation (the first of them, made by all 20 at once, apart) and of a posted
+// message; the server's memory per waiting device, its threads, and the processor time it
+// spent; beside them the processor time of a pilot's first synchronisation right after a write
+// and with nothing written, held against a bare read of its rows, and the load of the machine.
+// The run fails when a device's wait is lost or an answer is not a 200.
 // BRENVALDA_DEVSERVER_CPUS (a taskset list, "0-2") keeps the server on those cores.
 
 #include "bare_client.h"
@@ -173,7 +173,7 @@ public:
                 continue;
             }
             auto& res = parser.get();
-            Answer answer{res.result_int(), std::move(res.body())};
+            Answer answer{static_cast<int>(res.result_int()), std::move(res.body())};
             if (res[http::field::content_encoding] == "gzip") answer.body = gunzip(answer.body);
             if (!res.keep_alive()) socket_.close();
             return answer;
@@ -411,6 +411,9 @@ void BM_DevServerDevices(benchmark::State& state)
         Times info;
         Times smallSync;
         Times firstSyncs;
+        // The very first, which all 20 make at once: apart from the later ones, which go beside
+        // the others' small synchronisations.
+        double firstSyncTogether = -1;
         Times posted;
         const auto until = Clock::now() + kRun;
         std::vector<std::thread> workers;
@@ -436,7 +439,9 @@ void BM_DevServerDevices(benchmark::State& state)
                     // One of them starts afresh, again and again; the others go on from their cursors.
                     if (s == 0 || round == 0) {
                         if (!firstSync(client, token, seq)) failures.add("a first synchronisation");
-                        if (s == 0) firstSyncs.add(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+                        const double took = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+                        if (s == 0 && round == 0) firstSyncTogether = took;
+                        else if (s == 0) firstSyncs.add(took);
                         continue;
                     }
                     const Client::Answer answer = client.request(http::verb::post, "/api/sync", token, syncBody(seq));
@@ -530,6 +535,7 @@ void BM_DevServerDevices(benchmark::State& state)
         state.counters["small_sync_p99_ms"] = smallSync.at(0.99);
         state.counters["first_sync_median_ms"] = firstSyncs.at(0.5);
         state.counters["first_sync_p99_ms"] = firstSyncs.at(0.99);
+        state.counters["first_sync_of_20_at_once_ms"] = firstSyncTogether;
         state.counters["posted_median_ms"] = posted.at(0.5);
         state.counters["posted_p99_ms"] = posted.at(0.99);
         state.counters["small_syncs"] = static_cast<double>(smallSync.count());
