@@ -7,6 +7,7 @@
 #include "demo/demo_weather.h"
 #include "record_types_written.h"
 #include "rules/read_filters.h"
+#include "store/server_documents.h"
 #include "store/store_lookup.h"
 
 #include "comms/comms.h"
@@ -394,6 +395,63 @@ TEST_F(DevServerDemoCompany, TodaysOpenDutiesHaveTheirWeatherAndTheDemoSourceAns
     // A crew's refresh later in the day gets the demo source's reports too.
     auto db = server->database().lock();
     EXPECT_TRUE(DemoWeather::on(db));
+}
+
+// The documents of the days before were made as their duties ended, the briefing among them,
+// and their PDFs carry the signers' own signatures; the medical sheets were signed at the
+// handover of their missions, not when the seed ran.
+TEST_F(DevServerDemoCompany, PastDocumentsAndSheetsKeepTheirTimesAndTheirSignatures)
+{
+    const QDate today = toLocal(QDateTime::fromMSecsSinceEpoch(startMillis, QTimeZone::utc())).date();
+    std::map<QString, QStringList> filesOfFolder;
+    QString pastOfp;
+    for (const SyncRecord& doc : recordsOfType(*server, "document")) {
+        const QString path = doc.str("path").value_or(QString());
+        const QStringList pieces = path.split(u'/');
+        ASSERT_EQ(pieces.size(), 4) << path.toStdString();
+        const QDate day = QDate::fromString(pieces[2], Qt::ISODate);
+        if (day >= today.addDays(-1)) continue;
+        const QDateTime made = QDateTime::fromString(doc.str("generatedAt").value_or(QString()), Qt::ISODateWithMs);
+        ASSERT_TRUE(made.isValid()) << path.toStdString();
+        const QDate madeOn = toLocal(made).date();
+        EXPECT_TRUE(madeOn == day || madeOn == day.addDays(1)) << path.toStdString() << " made " << made.toString(Qt::ISODate).toStdString();
+        EXPECT_TRUE(pieces[3].contains(isoDate(madeOn))) << "named when it was made: " << pieces[3].toStdString();
+        filesOfFolder[pieces[0] + u'/' + pieces[1] + u'/' + pieces[2]].append(pieces[3]);
+        if (pastOfp.isEmpty() && pieces[3].contains(QStringLiteral("_OFP_"))) pastOfp = path;
+    }
+    ASSERT_FALSE(filesOfFolder.empty());
+    for (const auto& [folder, files] : filesOfFolder) {
+        if (folder.contains(QStringLiteral("Passenger line"))) continue; // the line flies without a briefing form
+        const bool flew = std::any_of(files.begin(), files.end(), [](const QString& f) { return f.contains(QStringLiteral("_OFP_")); });
+        const bool briefed = std::any_of(files.begin(), files.end(), [](const QString& f) { return f.contains(QStringLiteral("MeteoeAIS")); });
+        EXPECT_TRUE(!flew || briefed) << folder.toStdString() << ": the briefing fetched as the duty started is among its documents";
+    }
+
+    // The commander's signature is drawn in the flight plan, as their profile holds it.
+    ASSERT_FALSE(pastOfp.isEmpty());
+    std::optional<std::string> pdf;
+    {
+        auto db = server->database().lock();
+        pdf = ServerDocuments::pdfAt(*server, db, pastOfp);
+    }
+    ASSERT_TRUE(pdf) << pastOfp.toStdString();
+    const auto images = [](const std::string& bytes) {
+        std::size_t n = 0;
+        for (std::size_t at = bytes.find("/Subtype /Image"); at != std::string::npos; at = bytes.find("/Subtype /Image", at + 1)) ++n;
+        return n;
+    };
+    EXPECT_GE(images(*pdf), 2u) << "the logo and the commander's signature";
+
+    const QDateTime start = QDateTime::fromMSecsSinceEpoch(startMillis, QTimeZone::utc());
+    int sheets = 0;
+    for (const SyncRecord& sheet : recordsOfType(*server, "medicalSheet")) {
+        const QDateTime signedAt = QDateTime::fromString(sheet.str("signedAt").value_or(QString()), Qt::ISODateWithMs);
+        if (!signedAt.isValid()) continue;
+        ++sheets;
+        EXPECT_LT(signedAt, start.addSecs(-3600)) << sheet.id.toStdString() << " signed " << signedAt.toString(Qt::ISODate).toStdString();
+        EXPECT_LE(QDateTime::fromString(sheet.str("createdAt").value_or(QString()), Qt::ISODateWithMs), signedAt) << sheet.id.toStdString();
+    }
+    EXPECT_GE(sheets, 3);
 }
 
 TEST_F(DevServerDemoCompany, PeopleHaveProfilePhotosAndTheirOwnIdCards)

@@ -110,6 +110,42 @@ QByteArray logoPng(const QColor& colour, int size)
     return mediaEncoded(image, "PNG", -1);
 }
 
+QByteArray signaturePng(const QString& name, quint32 seed)
+{
+    const int width = 420, height = 140;
+    QRandomGenerator random(seed);
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(22, 38, 110), 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    // One pen stroke a letter along a slanted base line, tall for capitals and ascenders; the
+    // words apart; a flourish under the whole.
+    const double baseline = 92;
+    const double step = (width - 70.0) / std::max<qsizetype>(name.size(), 1);
+    double x = 22;
+    QPainterPath path(QPointF(x, baseline));
+    for (const QChar c : name) {
+        if (c.isSpace()) {
+            x += step * 0.7;
+            path.moveTo(x, baseline - 6 * random.generateDouble());
+            continue;
+        }
+        const bool tall = c.isUpper() || QStringLiteral("bdfhklt").contains(c);
+        const double top = tall ? 24 + 16 * random.generateDouble() : 58 + 12 * random.generateDouble();
+        const double lean = step * (0.25 + 0.2 * random.generateDouble());
+        path.cubicTo(x + lean, top, x + step + lean, top, x + step * 0.6, baseline);
+        path.quadTo(x + step * 0.8, baseline + 6, x + step, baseline - 4 * random.generateDouble());
+        x += step;
+    }
+    path.moveTo(26, 114);
+    path.cubicTo(width * 0.35, 126 + 6 * random.generateDouble(), width * 0.7, 100, x + 12, 106 + 6 * random.generateDouble());
+    p.drawPath(path);
+    p.end();
+    return mediaEncoded(image, "PNG", -1);
+}
+
 QByteArray landscapeJpeg(quint32 seed, int width, int height)
 {
     QRandomGenerator random(seed);

@@ -18,6 +18,9 @@ QString storeBlob(Context& demo, const Author& by, const QByteArray& bytes, cons
 
 // A square PNG: a round badge in the colour with white peaks and a cross, the look of a base's logo.
 QByteArray logoPng(const QColor& colour, int size = 256);
+// A PNG of a handwritten signature of the name on a transparent ground, as drawn once on a
+// profile; the seed varies the strokes.
+QByteArray signaturePng(const QString& name, quint32 seed);
 // A JPEG of a valley between mountains with a lake and a hangar; the seed varies the ridges.
 QByteArray landscapeJpeg(quint32 seed, int width = 960, int height = 540);
 

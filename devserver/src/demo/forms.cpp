@@ -7,6 +7,7 @@
 #include "demo/demo_areas.h"
 #include "demo/demo_calendar.h"
 #include "demo/demo_duty.h"
+#include "demo/demo_media.h"
 
 #include "routes/day_close.h"
 #include "store/server_documents.h"
@@ -16,6 +17,7 @@
 #include "forms/form_catalog.h"
 #include "model/form_record.h"
 
+#include <functional>
 #include <map>
 
 namespace DevServer::Demo {
@@ -68,6 +70,14 @@ QDateTime doneAt(const Duty& duty)
     QDateTime end(date, duty.shift() == Shift::night ? QTime(6, 40) : QTime(18, 40), localZone());
     if (duty.shift() == Shift::night) end = end.addDays(1);
     return end;
+}
+
+// When the duty started: its roster's start, else half a day before its documents were done.
+QDateTime startedAt(Context& demo, const Duty& duty)
+{
+    if (const std::optional<Roster> roster = DutyStart::rosterOf(demo.records(), duty))
+        if (const std::optional<QDateTime> at = DutyStart::startTime(demo.records(), *roster)) return *at;
+    return doneAt(duty).addSecs(-12 * 3600);
 }
 
 FieldChanges scopeOf(const QString& typeId, const Duty& duty, const std::optional<Leg>& leg, const std::optional<QString>& flightId)
@@ -152,8 +162,10 @@ void fill(Context& demo, const FormJob& job)
     desk.patch(FormRecord::recordType, job.formId, content);
 }
 
-// The signatures the form still needs, each by its signer.
-void signatures(Context& demo, const FormJob& job, std::map<QString, std::vector<std::pair<QString, FieldChanges>>>& bySigner)
+// The signatures the form still needs, each by its signer; drawn gives the picture drawn at the
+// signing by one whose profile keeps none.
+void signatures(Context& demo, const FormJob& job, std::map<QString, std::vector<std::pair<QString, FieldChanges>>>& bySigner,
+                const std::function<std::optional<QString>(const Person&)>& drawn)
 {
     const std::optional<FormContext> ctx = formContext(demo.records(), job.formId, job.at);
     if (!ctx) return;
@@ -163,8 +175,10 @@ void signatures(Context& demo, const FormJob& job, std::map<QString, std::vector
         for (const FieldDef& field : section.fields) {
             if (field.kind != FieldKind::signature || !field.isVisible(*ctx) || ctx->signature(field.key)) continue;
             const std::optional<QString> signer = field.signer ? field.signer(*ctx) : std::nullopt;
-            if (!signer || !Lookups::person(demo.records(), *signer)) continue;
-            const SignatureMark mark{std::nullopt, *signer, job.at.addSecs(-600).toUTC().toString(Qt::ISODate), std::nullopt};
+            const std::optional<Person> person = signer ? Lookups::person(demo.records(), *signer) : std::nullopt;
+            if (!person) continue;
+            const std::optional<QString> blob = person->signatureId() ? std::nullopt : drawn(*person);
+            const SignatureMark mark{blob, *signer, job.at.addSecs(-600).toUTC().toString(Qt::ISODate), std::nullopt};
             bySigner[*signer].push_back({job.formId, FieldChanges{{field.recordKey(), Json(mark.toJson())}}});
         }
     }
@@ -188,26 +202,40 @@ void forms(Context& demo)
     for (const FormJob& job : jobs) fill(demo, job);
     demo.flush();
     std::map<QString, std::vector<std::pair<QString, FieldChanges>>> bySigner;
-    for (const FormJob& job : jobs) signatures(demo, job, bySigner);
+    std::map<QString, QString> drawnBy;
+    const auto drawn = [&](const Person& signer) -> std::optional<QString> {
+        auto it = drawnBy.find(signer.id());
+        if (it == drawnBy.end()) {
+            const QByteArray png = Media::signaturePng(signer.fullName(), static_cast<quint32>(qHash(signer.id())));
+            it = drawnBy.emplace(signer.id(), Media::storeBlob(demo, demo.asUser(signer.id()), png, QStringLiteral("image/png"))).first;
+        }
+        return it->second;
+    };
+    for (const FormJob& job : jobs) signatures(demo, job, bySigner, drawn);
     for (const auto& [signer, marks] : bySigner)
         for (const auto& [formId, fields] : marks) demo.asUser(signer).put(FormRecord::recordType, formId, fields);
     demo.flush();
 
-    // The server makes the documents of the complete forms, as each is uploaded.
+    // The weather the captains fetched as their duties started, so that the briefing is part of
+    // the documents made below (today's came with the weather's area).
+    const QList<Duty> past = Lookups::dutiesBetween(demo.records(), first, isoDate(demo.today.addDays(-1)), false);
+    demo.withDatabase([&](LockedDb& db) {
+        for (const Duty& duty : past) {
+            const std::optional<Activity> activity = Lookups::activity(demo.records(), duty.activityId());
+            if (!activity || !activity->requiresForm(QStringLiteral("meteo")) || !duty.isFinished()) continue;
+            if (const std::optional<QString> captain = seatOf(duty, CrewRole::commander))
+                ServerDocuments::refreshWeather(demo.server, db, duty.id(), captain->toStdString(), startedAt(demo, duty).toMSecsSinceEpoch());
+        }
+    });
+
+    // The server makes the documents of the complete forms, as each is uploaded when done.
     std::vector<const FormJob*> ready;
     for (const FormJob& job : jobs)
         if (const std::optional<FormContext> ctx = formContext(demo.records(), job.formId, job.at); ctx && ctx->formType().status(*ctx).ready)
             ready.push_back(&job);
     demo.withDatabase([&](LockedDb& db) {
-        for (const FormJob* job : ready) ServerDocuments::generate(demo.server, db, demo.records(), job->formId, job->writer.toStdString());
-    });
-
-    // The weather the captains fetched for their duties of today and of the kept days.
-    const QList<Duty> recent = Lookups::dutiesBetween(demo.records(), isoDate(demo.today.addDays(-Calendar::keptDays)), today, false);
-    demo.withDatabase([&](LockedDb& db) {
-        for (const Duty& duty : recent)
-            if (const std::optional<QString> captain = seatOf(duty, CrewRole::commander))
-                ServerDocuments::refreshWeather(demo.server, db, duty.id(), captain->toStdString());
+        for (const FormJob* job : ready)
+            ServerDocuments::generate(demo.server, db, demo.records(), job->formId, job->writer.toStdString(), job->at.toMSecsSinceEpoch());
     });
 
     // The crews closed the day before the kept ones: its forms went, their PDFs stay.

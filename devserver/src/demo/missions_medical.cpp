@@ -368,7 +368,10 @@ void writeMissions(Context& demo)
                         {"ageYears", toQString(sheet.find(u"eta")->as_string()).toInt()},
                         {"weightKg", kg},
                         {"recoveredAt", FlightTime::isoUtcJson(job.at.addSecs(28 * 60))}});
+            // Begun on the way and signed at the handover, not when the seed ran.
+            sheet.set("createdAt", FlightTime::isoUtcJson(job.at.addSecs(20 * 60)));
             sheet.set("signedBy", *writer);
+            sheet.set("signedAt", FlightTime::isoUtcJson(job.at.addSecs(55 * 60)));
             author.put(MedicalRules::sheetRecordType, MedicalSheet::idFor(job.id, p), sheet);
         }
     }

@@ -458,6 +458,15 @@ void peoplePhotosAndCards(Context& demo)
         person.put(Person::recordType, person.userId(), Person::croppedPhoto(croppedId, originalId));
     }
     demo.flush();
+    // Those who sign forms drew their signature once on their profile: the documents show it.
+    // Hans has none yet, so that drawing it at the first signing can be tried.
+    for (const Person& who : Lookups::people(demo.records())) {
+        if (who.username() == u"otto.other" || who.username() == u"ivo.software" || who.username() == u"hans.rescuer") continue;
+        const Author self = demo.asUser(who.id());
+        const QByteArray png = Media::signaturePng(who.fullName(), static_cast<quint32>(qHash(who.id())));
+        self.put(Person::recordType, who.id(), {{"signature", toJson(Media::storeBlob(demo, self, png, QStringLiteral("image/png")))}});
+    }
+    demo.flush();
 
     int index = 0;
     for (const PeopleDetailsArea::DetailsDef& d : PeopleDetailsArea::details) {

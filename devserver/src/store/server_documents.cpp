@@ -48,12 +48,16 @@ const PdfResources* documentResources()
     return &resources;
 }
 
-QCoro::Task<std::optional<QByteArray>> documentNoBlob(QString) { co_return std::nullopt; }
-
-// The form's PDF as the program makes it; signatures are drawn as names (the stand-in keeps
-// no signature pictures).
-std::optional<QByteArray> render(const FormContext& ctx)
+// The form's PDF as the program makes it, the signers' signatures drawn from the blobs the
+// server holds.
+std::optional<QByteArray> render(LockedDb& db, const FormContext& ctx)
 {
+    const LoadBlob blobOfStore = [&db](QString id) -> QCoro::Task<std::optional<QByteArray>> {
+        auto stmt = db.prepare("SELECT data FROM blobs WHERE id = ?");
+        stmt.bind(1, id.toStdString());
+        if (!stmt.step()) co_return std::nullopt;
+        co_return QByteArray::fromStdString(stmt.blob(0));
+    };
     const PdfResources* resources = documentResources();
     if (!resources) return std::nullopt;
     static std::mutex renderMutex;
@@ -64,7 +68,7 @@ std::optional<QByteArray> render(const FormContext& ctx)
     QEventLoop loop;
     auto run = [&]() -> QCoro::Task<> {
         try {
-            out = co_await ctx.formType().buildPdf(ctx, *resources, &documentNoBlob);
+            out = co_await ctx.formType().buildPdf(ctx, *resources, blobOfStore);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -91,9 +95,9 @@ std::optional<JsonObject> generate(Server& server, LockedDb& db, const QString& 
 }
 
 std::optional<JsonObject> generate(Server& server, LockedDb& db, const RecordLookup& lookup, const QString& formId,
-                                   const std::string& by)
+                                   const std::string& by, std::optional<std::int64_t> atMillis)
 {
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(server.clock().nowMillis(), QTimeZone::utc());
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(atMillis.value_or(server.clock().nowMillis()), QTimeZone::utc());
     const SyncRecord* form = lookup.get(formId);
     if (!form || form->isDeleted() || form->type != FormRecord::recordType) return std::nullopt;
     const QString docId = Ids::document(formId);
@@ -140,10 +144,12 @@ std::optional<std::string> pdfAt(Server& server, LockedDb& db, const RecordLooku
         const std::string key = documentPdfKey(path, documentVersion(*doc));
         if (const std::optional<std::string> kept = readMeta(db, key); kept && !kept->empty())
             return QByteArray::fromBase64(QByteArray::fromStdString(*kept)).toStdString();
-        const QDateTime now = QDateTime::fromMSecsSinceEpoch(server.clock().nowMillis(), QTimeZone::utc());
-        const std::optional<FormContext> ctx = formContext(lookup, doc->str("formId").value_or(QString()), toLocal(now));
+        // Made as of the document's own time, so that its footer says when it was generated.
+        QDateTime at = QDateTime::fromString(doc->str("generatedAt").value_or(QString()), Qt::ISODateWithMs);
+        if (!at.isValid()) at = QDateTime::fromMSecsSinceEpoch(server.clock().nowMillis(), QTimeZone::utc());
+        const std::optional<FormContext> ctx = formContext(lookup, doc->str("formId").value_or(QString()), toLocal(at));
         if (!ctx) return std::nullopt;
-        const std::optional<QByteArray> bytes = render(*ctx);
+        const std::optional<QByteArray> bytes = render(db, *ctx);
         if (!bytes || bytes->isEmpty()) return std::nullopt;
         writeMeta(db, key, bytes->toBase64().toStdString());
         return bytes->toStdString();
@@ -159,7 +165,8 @@ void keep(Server& server, LockedDb& db, const RecordLookup& lookup, const QStrin
         if (const std::optional<QString> path = doc->str("path"); path && !path->isEmpty()) pdfAt(server, db, lookup, *path);
 }
 
-std::optional<JsonObject> refreshWeather(Server& server, LockedDb& db, const QString& dutyId, const std::string& by)
+std::optional<JsonObject> refreshWeather(Server& server, LockedDb& db, const QString& dutyId, const std::string& by,
+                                         std::optional<std::int64_t> atMillis)
 {
     const StoreLookup lookup(db);
     const std::optional<Duty> duty = Lookups::duty(lookup, dutyId);
@@ -169,7 +176,7 @@ std::optional<JsonObject> refreshWeather(Server& server, LockedDb& db, const QSt
     const QStringList stations = base ? base->icaos() : QStringList();
     JsonArray codes, errors;
     for (const QString& code : stations) codes.push_back(toJson(code));
-    const std::int64_t now = server.clock().nowMillis();
+    const std::int64_t now = atMillis.value_or(server.clock().nowMillis());
     DemoWeather::Reports reports;
     QString notamSource;
     if (!DemoWeather::on(db)) {

@@ -29,9 +29,10 @@ namespace ServerDocuments {
 // earlier version is dropped. {"id", "version"}; nullopt when the form is missing or deleted.
 std::optional<JsonObject> generate(Server& server, LockedDb& db, const QString& formId, const std::string& by);
 // The same, reading the records from a copy of the store that holds what the store holds (the
-// demo's, which answers a form's many lookups from memory).
+// demo's, which answers a form's many lookups from memory), as made at that moment when one is
+// given (the demo's past days) instead of now.
 std::optional<JsonObject> generate(Server& server, LockedDb& db, const RecordLookup& records, const QString& formId,
-                                   const std::string& by);
+                                   const std::string& by, std::optional<std::int64_t> atMillis = std::nullopt);
 // The live document with that path.
 std::optional<DocumentRec> documentAt(const RecordLookup& records, const QString& path);
 // The PDF of the live document with that path; nullopt when none has it or its form is gone
@@ -46,8 +47,10 @@ void keep(Server& server, LockedDb& db, const RecordLookup& records, const QStri
 // The duty's weather fetched again into the record its "meteoId" names (else "meteo:<dutyId>",
 // which the duty then names), for the base's stations. This stand-in has no weather service:
 // the demo company's reports are made up (DemoWeather); any other data set's record says that
-// nothing could be fetched. {"meteoId", "fetchedAt"}; nullopt without the duty.
-std::optional<JsonObject> refreshWeather(Server& server, LockedDb& db, const QString& dutyId, const std::string& by);
+// nothing could be fetched. {"meteoId", "fetchedAt"}; nullopt without the duty. At that moment
+// when one is given (a past duty's briefing in the demo), else now.
+std::optional<JsonObject> refreshWeather(Server& server, LockedDb& db, const QString& dutyId, const std::string& by,
+                                         std::optional<std::int64_t> atMillis = std::nullopt);
 
 } // namespace ServerDocuments
 
