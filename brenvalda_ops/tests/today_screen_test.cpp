@@ -616,6 +616,8 @@ TEST(TodayScreen, ADutyFlyingAnotherHelicopterOffersTheRostersBack)
     const QString dutyId = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
     f.open();
     EXPECT_FALSE(f.has("helicopter-reset")) << "the roster's helicopter is linked";
+    ASSERT_TRUE(f.has("duty-helicopter-linked"));
+    EXPECT_EQ(RichTooltip::of(f.find("duty-helicopter-linked"))->text(), "From roster");
     auto* pick = f.find<QComboBox>("duty-helicopter");
     ASSERT_TRUE(pick);
     const int other = pick->findData(QStringLiteral("h-2"));
@@ -655,7 +657,15 @@ TEST(TodayScreen, TheCrewCardShowsTheHelicopterAndChoosesItsConfigurationAndTell
     EXPECT_FALSE(pick->itemIcon(0).isNull()) << "marked as the helicopter of the duty now";
 
     // The commander follows the profile weight; the other on board too.
-    EXPECT_TRUE(f.has("seat-weight-bolt-commander"));
+    // Each bolt follows the words it explains at once: the roster's the name, the profile's the weight.
+    for (const auto& [key, words] : {std::pair{"seat-roster-bolt-commander", "Anna"}, std::pair{"seat-weight-bolt-commander", "80 kg"}}) {
+        QWidget* bolt = f.find(key);
+        ASSERT_TRUE(bolt) << key;
+        auto* label = qobject_cast<QLabel*>(bolt->parentWidget()->layout()->itemAt(0)->widget());
+        ASSERT_TRUE(label) << key;
+        EXPECT_TRUE(label->text().contains(QString::fromUtf8(words))) << key << " " << label->text().toStdString();
+        EXPECT_LE(bolt->x() - label->geometry().right(), 8) << key;
+    }
     const QString otherKey = Lookups::duty(f.repo, dutyId)->otherEntries().first().key;
     const auto texts = f.find("other-" + otherKey)->findChildren<QLabel*>();
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](QLabel* l) { return l->text() == "Passenger · 75 kg · linked"; }));
@@ -666,6 +676,8 @@ TEST(TodayScreen, TheCrewCardShowsTheHelicopterAndChoosesItsConfigurationAndTell
     ASSERT_TRUE(UiTest::waitUntil([&] { return (window = f.window->findChild<ConfigurationWindow*>()) != nullptr; }));
     EXPECT_EQ(window->chosen(), QStringList{"HEMS"});
     QTest::mouseClick(window->findChild<QPushButton*>("combo-Hoist"), Qt::LeftButton);
+    for (const char* chip : {"combo-HEMS", "combo-Hoist"})
+        EXPECT_TRUE(window->findChild<QPushButton*>(chip)->property("filled").toBool()) << chip << ": chosen, filled in the fill's own ink";
     QTest::mouseClick(window->useButton(), Qt::LeftButton);
     UiTest::pump();
     EXPECT_EQ(Lookups::duty(f.repo, dutyId)->record().str("heliConfig"), "hoist");

@@ -125,6 +125,29 @@ QIcon dutyCardOnDutyIcon()
     return QIcon(mark.grab());
 }
 
+// A row's title (line 0) or subtitle (line 1) followed at once by the bolt that says where its
+// value comes from, instead of at the row's far end beside the buttons.
+void dutyCardBoltAfter(QWidget* row, int line, QWidget* bolt, const QString& key)
+{
+    bolt->setObjectName(key);
+    QVBoxLayout* texts = nullptr;
+    for (int i = 0; row->layout() && i < row->layout()->count() && !texts; ++i)
+        texts = qobject_cast<QVBoxLayout*>(row->layout()->itemAt(i)->layout());
+    QWidget* label = texts && line < texts->count() ? texts->itemAt(line)->widget() : nullptr;
+    if (!label) {
+        delete bolt;
+        return;
+    }
+    auto* holder = new QWidget;
+    auto* h = new QHBoxLayout(holder);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(4);
+    delete texts->replaceWidget(label, holder);
+    h->addWidget(label);
+    h->addWidget(bolt);
+    h->addStretch();
+}
+
 // Who sits in a seat and what the signed-in person may do with it, read once before building its row.
 struct DutyCardSeatFacts {
     Repo& repo;
@@ -143,6 +166,7 @@ struct DutyCardSeatTexts {
     QString title;
     QString subtitle;
     QWidget* profileBolt = nullptr;
+    bool rostered = false;
 };
 
 DutyCardSeatTexts dutyCardSeatTexts(const DutyCardSeatFacts& f, const QSet<QString>& rostered)
@@ -151,7 +175,7 @@ DutyCardSeatTexts dutyCardSeatTexts(const DutyCardSeatFacts& f, const QSet<QStri
     if (!f.seat) return t;
     const CrewSlot& seat = *f.seat;
     t.title = f.person ? f.person->fullName() : seat.name.value_or(QString());
-    if (seat.userId && rostered.contains(*seat.userId)) t.title += QStringLiteral(" ⚡");
+    t.rostered = seat.userId && rostered.contains(*seat.userId);
     const auto kg = CrewWeight::kg(f.repo, seat);
     t.subtitle = ::title(f.role) + " · " + (kg ? dutyCardKg(*kg) + " kg" : QStringLiteral("weight missing"));
     const Linked<double> weight = CrewWeight::of(f.repo, seat);
@@ -237,11 +261,8 @@ QWidget* seatRow(const TodayContext& ctx, const Duty& duty, CrewRole role, const
     QWidget* free = dutyCardSeatMenu(f);
     QWidget* row = TodayParts::listRow("seat-" + key(role), f.seat ? QStringLiteral("person") : QStringLiteral("event_seat"), texts.title,
                                        texts.subtitle, {take, free});
-    if (QWidget* profileBolt = texts.profileBolt) {
-        // Right after the weight it explains: beside the subtitle, before the buttons.
-        profileBolt->setObjectName("seat-weight-bolt-" + key(role));
-        if (auto* l = static_cast<QHBoxLayout*>(row->layout())) l->insertWidget(l->count() - (take ? 2 : 1), profileBolt);
-    }
+    if (texts.rostered) dutyCardBoltAfter(row, 0, LinkedLook::bolt(QStringLiteral("roster")), "seat-roster-bolt-" + key(role));
+    if (texts.profileBolt) dutyCardBoltAfter(row, 1, texts.profileBolt, "seat-weight-bolt-" + key(role));
     return row;
 }
 
@@ -268,7 +289,6 @@ QWidget* othersBlock(const TodayContext& ctx, const Duty& duty, const QSet<QStri
     for (const OtherEntry& e : entries) {
         const auto person = Lookups::person(repo, e.slot.userId);
         QString name = person ? person->formName() : e.slot.name.value_or(QString());
-        if (e.slot.userId && rostered.contains(*e.slot.userId)) name += QStringLiteral(" ⚡");
         const QString function = e.slot.function.value_or(QStringLiteral("Passenger"));
         QStringList parts{function};
         const QString personKey = e.slot.userId.value_or(e.slot.name.value_or(QString()));
@@ -295,6 +315,8 @@ QWidget* othersBlock(const TodayContext& ctx, const Duty& duty, const QSet<QStri
                                             if (*row) dutyCardEditFunction(*row, repo, dutyId, key, function, clock);
                                         });
         *row = w;
+        if (e.slot.userId && rostered.contains(*e.slot.userId))
+            dutyCardBoltAfter(w, 0, LinkedLook::bolt(QStringLiteral("roster")), "other-roster-bolt-" + key);
         l->addWidget(w);
     }
     return box;
@@ -388,11 +410,11 @@ QWidget* dutyCardHelicopterSource(Repo& repo, const Duty& duty, const Activity& 
     const DutyCrew::HelicopterOrigin origin = DutyCrew::helicopterOrigin(repo, duty, activity);
     QWidget* source = nullptr;
     if (origin.kind == DutyCrew::HelicopterOrigin::Kind::roster) {
-        source = TodayParts::text(QStringLiteral("⚡"));
-        source->setToolTip(QStringLiteral("roster"));
+        source = LinkedLook::bolt(QStringLiteral("roster"));
+        source->setObjectName(QStringLiteral("duty-helicopter-linked"));
     } else if (origin.kind == DutyCrew::HelicopterOrigin::Kind::baseFleet) {
-        source = TodayParts::text(QStringLiteral("⚡"));
-        source->setToolTip(QStringLiteral("the fleet of the base"));
+        source = LinkedLook::bolt(QStringLiteral("the fleet of the base"));
+        source->setObjectName(QStringLiteral("duty-helicopter-linked"));
     } else if (origin.suggestion) {
         const QString to = *origin.suggestion;
         source = TodayParts::button(QStringLiteral("helicopter-reset"), QStringLiteral("restart_alt"), {}, [&repo, dutyId, to] {

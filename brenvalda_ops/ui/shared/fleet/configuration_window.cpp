@@ -5,6 +5,7 @@
 #include "ui/shared/fleet/config_symbols.h"
 #include "ui/shared/fleet/helicopter_top_view.h"
 #include "ui/theme/display_theme.h"
+#include "ui/widgets/choice_look.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/modal_result.h"
@@ -78,10 +79,8 @@ ConfigurationWindow::ConfigurationWindow(const Helicopter& helicopter, const std
         auto* chip = new QPushButton(materialIcon(configSymbolIcon(group)), group, chips_);
         chip->setObjectName(QStringLiteral("combo-") + group);
         chip->setCheckable(true);
-        chip->setProperty("outlined", true);
-        const QColor primary = displayThemeOf(this).scheme.primary;
-        chip->setStyleSheet(QStringLiteral("QPushButton:checked { background: %1; border: 1px solid %2; }")
-                                .arg(withOpacity(primary, 0.16).name(QColor::HexArgb), primary.name()));
+        // Chosen, it is filled with its text in the fill's own ink, as every chosen chip.
+        followChoiceLook(chip);
         connect(chip, &QPushButton::clicked, this, [this, group] { toggle(group); });
         flow->addWidget(chip);
     }
