@@ -11,6 +11,7 @@
 #include "ui/widgets/scope_chip.h"
 #include "ui_test_support.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,6 +70,17 @@ TEST(HelpCorner, TheQuestionMarkOpensTheHelpDialog)
     EXPECT_EQ(button->geometry().intersected(corner->rect()), button->geometry());
     ASSERT_NE(RichTooltip::of(tile), nullptr);
     EXPECT_EQ(RichTooltip::of(tile)->hideTimer().interval(), 4000);
+    // The help shows on a long press only: on hover it lay over the fields below the tile.
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(tile, &enter);
+    EXPECT_FALSE(RichTooltip::of(tile)->showTimer().isActive()) << "resting the pointer shows nothing";
+    QTest::mousePress(tile, Qt::LeftButton);
+    RichTooltip::of(tile)->showNow(); // what the long press's timer does
+    ASSERT_TRUE(RichTooltip::of(tile)->isShown());
+    EXPECT_TRUE(RichTooltip::of(tile)->popup()->windowFlags().testFlag(Qt::WindowTransparentForInput))
+        << "a click on what lies under the help reaches it";
+    QTest::mouseRelease(tile, Qt::LeftButton);
+    RichTooltip::of(tile)->hideNow();
 
     // 2 in from the top right corner: the circle's centre at (160 − 11, 11).
     QTest::mouseClick(button, Qt::LeftButton, {}, button->mapFrom(corner, QPoint(149, 11)));

@@ -98,7 +98,8 @@ HelpCorner::HelpCorner(const QString& id, const QString& title, const QString& t
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
-    RichTooltip::attach(child, text, {.showFor = std::chrono::milliseconds(4000)});
+    // Only a long press: shown on hover it lay over the fields below and met the next click.
+    RichTooltip::attach(child, text, {.onHover = false, .showFor = std::chrono::milliseconds(4000)});
     auto* button = new HelpButton(title, text, this);
     button->setObjectName(QStringLiteral("help-") + id);
     button_ = button;

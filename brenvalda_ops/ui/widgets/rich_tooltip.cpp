@@ -56,7 +56,8 @@ void RichTooltip::showNow()
 {
     if (text_.isEmpty() || !target_->isVisible()) return;
     if (!popup_) {
-        popup_ = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+        // A tooltip never takes the click meant for what lies under it.
+        popup_ = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
         popup_->setObjectName(QStringLiteral("rich-tooltip"));
         popup_->setWordWrap(true);
         popup_->setMaximumWidth(320);
@@ -73,7 +74,7 @@ void RichTooltip::showNow()
             popup_->setParent(nullptr);
             delete frame_.data();
         }
-        auto* frame = new QFrame(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+        auto* frame = new QFrame(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
         frame->setObjectName(QStringLiteral("rich-tooltip-frame"));
         frame->setAutoFillBackground(true);
         frame->setBackgroundRole(QPalette::ToolTipBase);
@@ -115,7 +116,7 @@ bool RichTooltip::eventFilter(QObject* watched, QEvent* event)
     if (watched != target_) return false;
     switch (event->type()) {
     case QEvent::Enter:
-        showTimer_.start();
+        if (options_.onHover) showTimer_.start();
         break;
     case QEvent::Leave:
     case QEvent::Hide:

@@ -14,6 +14,8 @@
 class QWidget;
 
 struct TooltipOptions {
+    // Shown when the pointer rests on the target; without it only a long press shows it.
+    bool onHover = true;
     std::chrono::milliseconds showAfter{300};
     std::chrono::milliseconds showFor{3000};
     bool longPress = true;
