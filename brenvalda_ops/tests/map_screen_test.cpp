@@ -876,6 +876,8 @@ TEST_F(MapScreenTest, TheSettingsSheetHoldsItsRowsInOrderAndOpensThePagesBehindT
     UiTest::clickOn(sheet->findChild<ListEntry*>(QStringLiteral("map-sites-list")));
     pump(5);
     EXPECT_EQ(stack->depth(), 2);
-    EXPECT_NE(stack->top()->findChild<LandingSitesScreen*>(), nullptr);
+    auto* sites = qobject_cast<LandingSitesScreen*>(stack->top());
+    ASSERT_NE(sites, nullptr) << "the screen is the page, its header the only one";
+    EXPECT_TRUE(sites->findChild<QToolButton*>(QStringLiteral("sites-back"))->isEnabled()) << "its own back arrow";
     EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("map-settings")), nullptr) << "the sheet went";
 }

@@ -190,7 +190,8 @@ void MapSettingsContent::addSiteRows(const std::function<void()>& after, bool ma
     addPageRow(QStringLiteral("map-sites-list"), QStringLiteral("flight_land"),
                QStringLiteral("All landing sites (%1)").arg(LandingSiteLookups::landingSites(store).size()),
                managePeople ? QStringLiteral("List, search, add and edit") : QStringLiteral("List and search"), [map, &store] {
-                   if (map) pushPage(map, new PageScaffold(QStringLiteral("Landing sites"), new LandingSitesScreen(store)));
+                   // The screen heads itself, with its own back arrow.
+                   if (map) pushPage(map, new LandingSitesScreen(store));
                });
 }
 
