@@ -164,6 +164,21 @@ TEST(DocumentsScreens, TheWholeDayListsEveryShiftAndAPlaceholderHasNoButtons)
     EXPECT_TRUE(f.find<SectionCard>("day-docs"));
 }
 
+TEST(DocumentsScreens, WhatIsMissingWrapsInsideANarrowPage)
+{
+    DocumentsFixture f;
+    f.show(new DayView(PeopleServices{.repo = &f.repo}, "a-1", "2024-05-01"), 360, 1100);
+    f.click("day-entry-" + f.atlId());
+    QWidget* row = f.find<QWidget>("day-row-" + f.atlId());
+    const QList<QLabel*> items = row->findChildren<QLabel*>("day-missing-item");
+    ASSERT_FALSE(items.isEmpty());
+    const bool anyLong = std::any_of(items.begin(), items.end(), [row](QLabel* l) { return l->fontMetrics().horizontalAdvance(l->text()) > row->width(); });
+    ASSERT_TRUE(anyLong) << "the fixture holds an item longer than the page is wide";
+    for (QLabel* item : items)
+        EXPECT_LE(item->mapTo(row, QPoint(item->width(), 0)).x(), row->width()) << item->text().toStdString();
+    EXPECT_LE(row->width(), 360) << "the row stays inside the window";
+}
+
 TEST(DocumentsScreens, ACrewMemberSeesNoPurge)
 {
     DocumentsFixture f;

@@ -246,7 +246,13 @@ QWidget* DayView::checkRow(const ExpectedDoc& doc)
     details->setObjectName(QStringLiteral("day-details"));
     auto* d = new QVBoxLayout(details);
     d->setContentsMargins(48, 0, 12, 8);
-    for (const QString& item : missing) d->addWidget(new QLabel(QStringLiteral("• ") + item, details));
+    for (const QString& item : missing) {
+        // A long item wraps inside the page instead of widening it past the window.
+        auto* line = new QLabel(QStringLiteral("• ") + item, details);
+        line->setObjectName(QStringLiteral("day-missing-item"));
+        line->setWordWrap(true);
+        d->addWidget(line);
+    }
     auto* buttons = new QHBoxLayout;
     if (doc.formId) {
         auto* open = new QPushButton(QStringLiteral("Open / correct"), details);
