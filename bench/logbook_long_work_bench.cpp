@@ -24,8 +24,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -76,6 +78,8 @@ struct Logbook {
         repo->patch(QStringLiteral("user"), kPilot,
                     {{"firstName", "Pia"}, {"lastName", "Rossi"}, {"roles", JsonArray{"pilot"}}, {"active", true}});
         repo->setUser(kPilot);
+        // The sign-in's notice goes before the logbook opens, as in the program.
+        QCoreApplication::processEvents();
         csv = dir.filePath(QStringLiteral("heli_logbook.csv"));
         pdf = dir.filePath(QStringLiteral("logbook.pdf"));
         QFile file(csv);
@@ -104,13 +108,21 @@ struct Logbook {
         if (!spinUntil([&] { return ready && !page->isPreparing(); })) return -1;
         bool imported = false;
         QObject::connect(page, &LogImportScreen::imported, [&imported] { imported = true; });
-        UiTest::StallWatch watch;
+        std::optional<UiTest::StallWatch> watch;
+        watch.emplace();
         page->startImport();
-        if (!spinUntil([&] { return imported && stack->depth() == 1; })) return -1;
+        // The rows written, a slice per pass; then the page closes and the logbook comes back.
+        if (!spinUntil([&] { return imported; })) return -1;
+        writing = double(watch->longest().count());
+        watch.emplace();
+        if (!spinUntil([&] { return stack->depth() == 1; })) return -1;
         // The logbook builds again with the lines once it is in front.
         spinUntil([] { return false; }, 500);
-        return double(watch.longest().count());
+        back = double(watch->longest().count());
+        return std::max(writing, back);
     }
+    double writing = 0;
+    double back = 0;
 
     // "FCL.050 PDF: whole logbook" to the file written.
     double wholePdf()
@@ -126,7 +138,7 @@ struct Logbook {
 
 void BM_LogbookImportAndWholePdf(benchmark::State& state)
 {
-    std::vector<double> imports, pdfs;
+    std::vector<double> imports, writings, backs, pdfs;
     for (auto _ : state) {
         Logbook book;
         const double import = book.import();
@@ -136,9 +148,13 @@ void BM_LogbookImportAndWholePdf(benchmark::State& state)
             return;
         }
         imports.push_back(import);
+        writings.push_back(book.writing);
+        backs.push_back(book.back);
         pdfs.push_back(pdf);
     }
     state.counters["import_longest_stall_ms"] = BenchSupport::median(imports);
+    state.counters["import_writing_stall_ms"] = BenchSupport::median(writings);
+    state.counters["import_closing_stall_ms"] = BenchSupport::median(backs);
     state.counters["pdf_longest_stall_ms"] = BenchSupport::median(pdfs);
     state.counters["limit_ms"] = 200;
 }

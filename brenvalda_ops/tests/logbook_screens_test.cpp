@@ -286,6 +286,44 @@ TEST_F(LogbookScreens, ALargeImportKeepsTheWindowLiveShowsItsProgressAndCanBeCan
     for (qsizetype i = 1; i < slicePasses.size(); ++i) EXPECT_LT(slicePasses[i - 1], slicePasses[i]) << "slice " << i;
 }
 
+// Flights added to the logbook (an import's thousands, or one by hand) join the lines worked out
+// before; an edit of a generated line, or another person's entry, is not such a line.
+TEST_F(LogbookScreens, NewEntriesJoinTheLinesWithoutWorkingOutTheLogbookAgain)
+{
+    for (int i = 0; i < 10; ++i) addFlight(isoDate(QDate(2024, 4, 30).addDays(-i)), "AW139", 1, 1);
+    auto* screen = show(new LogbookScreen(*repo, "u-pia", "Pia Rossi", true, {.now = [] { return kLogbookNow; }}));
+    const auto summary = [&] {
+        for (auto* l : screen->findChild<QWidget*>("logbook-summary")->findChildren<QLabel*>())
+            if (l->text().contains(QStringLiteral("flights on"))) return l->text();
+        return QString();
+    };
+    EXPECT_EQ(summary(), "6 flights on 6 days · total 6:00");
+    const int worked = screen->workings();
+    // A notice beside the records (the server's acknowledgements, a sign-in) changes no line.
+    repo->setUser(QStringLiteral("u-pia"));
+    settle();
+
+    for (int i = 0; i < 3; ++i) addFlight("2024-04-28", "AW139", 1, 1);
+    repo->patch("logEntry", LogEntry::newId("u-ugo", "x1"),
+                {{"userId", "u-ugo"}, {"kind", "flight"}, {"date", "2024-04-29"}, {"category", "helicopter"}, {"m.total", 60}});
+    settle();
+    EXPECT_EQ(screen->workings(), worked) << "the new lines joined those worked out";
+    EXPECT_EQ(summary(), "9 flights on 6 days · total 9:00") << "in the day they belong to; another's entry is not hers";
+    EXPECT_EQ(screen->findChild<QWidget*>("logbook-category"), nullptr);
+    repo->patch("logEntry", LogEntry::newId("u-pia", "plane1"),
+                {{"userId", "u-pia"}, {"kind", "flight"}, {"date", "2024-04-27"}, {"category", "aeroplane"}, {"m.total", 60}});
+    settle();
+    EXPECT_NE(screen->findChild<QWidget*>("logbook-category"), nullptr) << "her first aeroplane flight brings the switch";
+    EXPECT_EQ(screen->workings(), worked);
+
+    // An edit of a generated line changes a line worked out: worked out again.
+    repo->patch("logEntry", LogEntry::newId("u-pia", "edit1"),
+                {{"userId", "u-pia"}, {"kind", "edit"}, {"rowKey", "leg:none"}, {"date", "2024-04-29"}});
+    settle();
+    EXPECT_EQ(screen->workings(), worked + 1);
+    EXPECT_EQ(summary(), "9 flights on 6 days · total 9:00");
+}
+
 // The server numbers the entries it took and sends them back in pages: nothing the logbook shows
 // changed, so each notice lays the page out from the lines worked out before instead of reading
 // every entry again; a page that does change an entry works them out again.

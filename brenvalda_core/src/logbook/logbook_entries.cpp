@@ -350,16 +350,20 @@ QList<LogbookLine> PersonLogbook::lines(const QString& first, const QString& las
         if (!line.hidden || options.withHidden) out.append(std::move(line));
     }
 
-    const auto timeOf = [](const LogbookLine& l) -> const QString& { return l.blockOff.isEmpty() ? l.takeoff : l.blockOff; };
-    std::stable_sort(out.begin(), out.end(), [&](const LogbookLine& a, const LogbookLine& b) {
-        if (a.date != b.date) return a.date < b.date;
-        const QString& ta = timeOf(a);
-        const QString& tb = timeOf(b);
-        if (ta != tb) return ta < tb;
-        return a.rowKey < b.rowKey;
-    });
+    sortInBookOrder(out);
     return out;
 }
+
+bool inBookOrder(const LogbookLine& a, const LogbookLine& b)
+{
+    if (a.date != b.date) return a.date < b.date;
+    const QString& ta = a.blockOff.isEmpty() ? a.takeoff : a.blockOff;
+    const QString& tb = b.blockOff.isEmpty() ? b.takeoff : b.blockOff;
+    if (ta != tb) return ta < tb;
+    return a.rowKey < b.rowKey;
+}
+
+void sortInBookOrder(QList<LogbookLine>& lines) { std::stable_sort(lines.begin(), lines.end(), inBookOrder); }
 
 QList<LogbookLine> PersonLogbook::all(const std::optional<QDateTime>& now) const
 {

@@ -211,6 +211,10 @@ private:
     QString personId_;
 };
 
+// The logbook's order: by date, block-off time (else take-off time) and row key.
+bool inBookOrder(const LogbookLine& a, const LogbookLine& b);
+void sortInBookOrder(QList<LogbookLine>& lines);
+
 namespace LogbookRules {
 
 // The person themself, or a holder of the right to see every logbook.

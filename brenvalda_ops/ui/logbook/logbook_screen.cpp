@@ -225,18 +225,47 @@ void LogbookScreen::noteChanges()
 {
     if (!worked_.valid) return;
     const RecordChanges& changes = repo_.changes();
-    if (changes.besideRecords() || changes.types != QSet<QString>{LogEntry::recordType}) {
+    // The lines are made of records alone: what changed beside them (the count waiting for the
+    // server, the signed-in user) leaves them as they were.
+    if (changes.types.isEmpty()) return;
+    if (changes.types != QSet<QString>{LogEntry::recordType}) {
         worked_.valid = false;
         return;
     }
+    // Entries new to the store that are lines of their own (an import's, a flight added by
+    // hand) join the lines worked out: a logbook of years is not worked out again for them.
+    QList<LogbookLine> added;
+    QHash<QString, std::pair<QString, qsizetype>> marks;
     for (const QString& id : changes.ids) {
         const SyncRecord* record = repo_.get(id);
         const auto known = worked_.entries.constFind(id);
-        if (!record || known == worked_.entries.cend() || *known != logbookScreenEntryMark(*record)) {
+        if (record && known != worked_.entries.cend() && *known == logbookScreenEntryMark(*record)) continue;
+        if (!record || known != worked_.entries.cend()) {
             worked_.valid = false;
             return;
         }
+        marks.insert(id, logbookScreenEntryMark(*record));
+        const std::optional<QString> owner = record->has("userId") ? record->str("userId") : LogEntry::ownerOf(record->id);
+        if (record->isDeleted() || owner != userId_) continue;
+        const LogEntry entry(*record);
+        // An edit or a detached row changes a generated line: worked out again.
+        if (entry.kind() == u"edit" || !record->str("rowKey").value_or(QString()).isEmpty()) {
+            worked_.valid = false;
+            return;
+        }
+        if (const QString date = record->str("date").value_or(QString()); date >= u"1900-01-01" && date <= worked_.upper)
+            added.append(LogbookLine::fromEntry(entry));
     }
+    worked_.entries.insert(marks);
+    if (added.isEmpty()) return;
+    sortInBookOrder(added);
+    // Lines only add to the totals: aeroplane time once there stays.
+    if (!worked_.hasSwitch) worked_.hasSwitch = PersonLogbook(repo_, userId_).has(added);
+    const qsizetype before = worked_.all.size();
+    worked_.all.append(std::move(added));
+    std::inplace_merge(worked_.all.begin(), worked_.all.begin() + before, worked_.all.end(), inBookOrder);
+    // The category's lines and totals follow at the next build.
+    worked_.today.clear();
 }
 
 const LogbookScreen::Worked& LogbookScreen::worked(const QString& upper, const QString& today)
