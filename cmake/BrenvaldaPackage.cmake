@@ -27,8 +27,10 @@ A stand-in for the company server of Brenvalda Ops: it speaks the same
 interface on this computer, keeps its data in SQLite and can fill it with a
 demo company, for trying the program and for tests.")
 
+# The keychain library opens the desktop's secret service through libsecret, which it loads
+# only while it runs: without it no sign-in is kept.
 set(BRENVALDA_RUNTIME_DEPENDS
-  fonts-liberation2 fonts-symbola libqt6positioning6-plugins
+  libsecret-1-0 fonts-liberation2 fonts-symbola libqt6positioning6-plugins
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice)
 if(TARGET Qt6::WebEngineWidgets)
   list(APPEND BRENVALDA_RUNTIME_DEPENDS libqt6webenginecore6-bin)

@@ -31,6 +31,10 @@ extra="$(find "$prefix" -type f ! -path "*/share/*" ! -name brenvalda_ops ! -nam
 desktop="$prefix/share/applications/it.brenvalda.ops.desktop"
 exec_name="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")"
 [ -x "$prefix/bin/$exec_name" ] || fail "the desktop entry starts $exec_name, which is not installed"
+# A launcher hands files or links only to a program that says which it opens.
+if grep -qE '^Exec=.*%[fFuU]' "$desktop" && ! grep -q '^MimeType=' "$desktop"; then
+  fail "the desktop entry takes files or links but names no type or scheme it opens"
+fi
 [ "$(sed -n 's/^Icon=//p' "$desktop")" = it.brenvalda.ops ] || fail "the desktop entry names another icon"
 if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$desktop"; fi
 if command -v appstreamcli >/dev/null; then

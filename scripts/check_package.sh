@@ -58,7 +58,7 @@ for deb in "$program" "$devserver"; do
 done
 depends="$(field "$program" Depends)"
 # What the linker needs, found by dpkg-shlibdeps, and what the program only loads while it runs.
-for package in libqt6core6 libqt6widgets6 libsqlite3-0 fonts-liberation2 gstreamer1.0-plugins-good; do
+for package in libqt6core6 libqt6widgets6 libsqlite3-0 libsecret-1-0 fonts-liberation2 gstreamer1.0-plugins-good; do
   grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "brenvalda-ops: Depends lacks $package: $depends"
 done
 grep -qE "(^|, )libsqlite3-0( |,|$)" <<<"$(field "$devserver" Depends)" || fail "brenvalda-ops-devserver: Depends lacks libsqlite3-0"
@@ -67,6 +67,15 @@ grep -qE "(^|, )libsqlite3-0( |,|$)" <<<"$(field "$devserver" Depends)" || fail 
 if command -v lintian >/dev/null; then
   lintian --fail-on error,warning "$program" "$devserver" >"$out/lintian.log" 2>&1 ||
     { cat "$out/lintian.log" >&2; fail "lintian found problems"; }
+  # The binaries are hardened as Debian's own: lintian's hardening tags, informational ones
+  # included, name none of them. Fortified calls need the optimiser, which a debug build lacks.
+  tags=hardening-no-relro,hardening-no-bindnow,hardening-no-pie
+  if grep -qE '^CMAKE_BUILD_TYPE:[A-Z]+=(Release|RelWithDebInfo|MinSizeRel)$' "$build/CMakeCache.txt"; then
+    tags="$tags,hardening-no-fortify-functions"
+  fi
+  lintian --display-info --tags "$tags" "$program" "$devserver" >"$out/hardening.log" 2>&1 ||
+    { cat "$out/hardening.log" >&2; fail "lintian could not look at the hardening"; }
+  if grep -q hardening "$out/hardening.log"; then cat "$out/hardening.log" >&2; fail "binaries not hardened"; fi
 else
   fail "lintian is missing (scripts/setup.sh installs it)"
 fi
