@@ -155,8 +155,9 @@ TEST_F(AutoFieldTest, OutsideValuesWaitForTheUserToFinish)
 }
 
 // Another device writes the field the person is typing in: their text stays on screen, the
-// field names the other device's latest value, and leaving saves the text as a later write,
-// also when it was typed back to what was saved before; Esc takes the other value instead.
+// field names the other device's latest value, and leaving saves the text as a later write (stamped
+// then, not at the typing), also when it was typed back to what was saved before; Esc takes the
+// other value instead.
 TEST_F(AutoFieldTest, AnotherDevicesValueOverTheTypingIsToldAndTheTextIsSavedOnLeaving)
 {
     struct Case {
@@ -217,6 +218,8 @@ TEST_F(AutoFieldTest, AnotherDevicesValueOverTheTypingIsToldAndTheTextIsSavedOnL
         QStringList texts;
         for (const Saved& s : saved) texts << s.text;
         EXPECT_EQ(texts, c.saves) << "saved before the value came: " << savedBefore;
+        // The other device may have written after the last keystroke: leaving is the later write.
+        if (saved.size() > savedBefore) EXPECT_FALSE(saved.back().at) << "stamped at the typing, not on leaving";
         EXPECT_EQ(line->text(), c.shown);
         EXPECT_FALSE(field->changedElsewhere());
         EXPECT_FALSE(field->helperLabel()->isVisibleTo(window.get()));

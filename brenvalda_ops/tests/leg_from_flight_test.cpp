@@ -480,3 +480,45 @@ TEST(LegFromFlightDialogue, TabGoesThroughTheLegsFieldsAsTheCardReads)
     EXPECT_EQ(QStringList({leg.blockOff(), leg.takeoff(), leg.landing(), leg.blockOn()}),
               QStringList({"06:10", "06:15", "06:40", "06:45"}));
 }
+
+// Another device writes the leg field being typed in, again and again, and another field of the
+// leg: the person's text stays, the field names the latest value and the rest of the card follows
+// the store; leaving saves the text.
+TEST(LegFromFlightDialogue, AnotherDevicesWritesToTheLegBeingTypedInAreFollowed)
+{
+    LegLinkFx f;
+    QWidget* editor = f.editor();
+    QApplication::setActiveWindow(editor);
+    auto* layout = new QVBoxLayout(editor);
+    QVariantMap groups;
+    auto* builder = new RepoBuilder(*f.world.repo, [&] {
+        return new OfpLegCard(*f.world.repo, f.form(), f.leg(), {.dutyView = true, .state = &groups});
+    });
+    layout->addWidget(builder);
+    UiTest::pump(10);
+    int writes = 0;
+    const auto arrives = [&](const char* key, const char* value) {
+        SyncRecord r(QStringLiteral("leg-1"), Leg::recordType);
+        const Hlc stamp{f.world.repo->wallMillis() + 1'000, ++writes, QStringLiteral("other")};
+        r.setField(QString::fromLatin1(key), FieldValue{toJson(QString::fromLatin1(value)), stamp.pack(), {}});
+        f.world.repo->mergeRemote({r});
+        UiTest::pump(10);
+    };
+    auto* to = builder->findChild<AutoField*>("leg/leg-1/to");
+    ASSERT_TRUE(to);
+    to->editor()->setFocus();
+    QTest::keyClicks(to->editor(), QStringLiteral("Pralto"));
+    for (const char* other : {"olga0", "olga1", "olga2"}) {
+        arrives("to", other);
+        EXPECT_EQ(to->text(), QStringLiteral("Pralto"));
+        EXPECT_EQ(to->changedElsewhere(), QString::fromLatin1(other));
+    }
+    arrives("from", "Valdora");
+    auto* from = builder->findChild<AutoField*>("leg/leg-1/from");
+    ASSERT_TRUE(from);
+    EXPECT_EQ(from->text(), QStringLiteral("Valdora")) << "the rest of the card follows the store";
+    EXPECT_EQ(QApplication::focusWidget(), to->editor());
+    QTest::keyClick(to->editor(), Qt::Key_Tab);
+    UiTest::pump(10);
+    EXPECT_EQ(f.leg().to(), "Pralto");
+}

@@ -56,11 +56,12 @@ protected:
         return r ? r->str(key).value_or(QString()) : QString();
     }
 
-    // Another device's change of the same record, as synchronisation brings it.
-    void arrives(const QString& key, const QString& value)
+    // Another device's change of the same record, as synchronisation brings it, stamped that
+    // much after this device's clock.
+    void arrives(const QString& key, const QString& value, qint64 aheadMillis = 60'000)
     {
         SyncRecord r(id, kType);
-        r.setField(key, FieldValue{toJson(value), Hlc{repo->wallMillis() + 60'000, 0, QStringLiteral("other")}.pack(), {}});
+        r.setField(key, FieldValue{toJson(value), Hlc{repo->wallMillis() + aheadMillis, 0, QStringLiteral("other")}.pack(), {}});
         repo->mergeRemote({r});
     }
 
@@ -77,7 +78,7 @@ protected:
                 Repo* store = repo.get();
                 body->addWidget(new AutoField(r ? r->str(key).value_or(QString()) : QString(), [store, key, id = id](const QString& v) {
                     store->patch(kType, id, FieldChanges{{key, toJson(v)}});
-                }));
+                }, {.inputAt = storeInputAt(*store)}));
             }
             auto* filler = new QWidget;
             filler->setMinimumHeight(900);
@@ -220,24 +221,29 @@ TEST_F(LiveRebuild, APlainEditorBeingTypedInMovesAndIsBuiltAfreshOnceLeft)
     EXPECT_NE(builder->content()->findChild<QLineEdit*>(QStringLiteral("plain-editor")), plain) << "built afresh";
 }
 
-// A value another device stores while the person types in that very field: their text stays,
-// and they are told.
+// Values another device stores while the person types in that very field, each written after
+// their last keystroke: their text stays, the field names the latest, and leaving saves the text
+// as the later write.
 TEST_F(LiveRebuild, AValueArrivingForTheFieldBeingTypedInIsToldNotTyped)
 {
     RepoBuilder* builder = page();
     AutoField* field = fields(builder).at(1);
     field->editor()->setFocus();
     QTest::keyClicks(field->editor(), QStringLiteral("BRV"));
-    arrives(QStringLiteral("callsign"), QStringLiteral("Lima"));
-    settle();
-    EXPECT_EQ(field->text(), QStringLiteral("BRV"));
-    ASSERT_TRUE(field->changedElsewhere());
-    EXPECT_EQ(*field->changedElsewhere(), QStringLiteral("Lima"));
-    EXPECT_TRUE(field->helperLabel()->isVisible());
-    EXPECT_TRUE(field->helperLabel()->text().contains(QStringLiteral("Lima")));
+    for (const char* other : {"Lima", "Mike"}) {
+        arrives(QStringLiteral("callsign"), QString::fromLatin1(other), 5'000);
+        settle();
+        EXPECT_EQ(field->text(), QStringLiteral("BRV"));
+        ASSERT_TRUE(field->changedElsewhere());
+        EXPECT_EQ(*field->changedElsewhere(), QString::fromLatin1(other));
+        EXPECT_TRUE(field->helperLabel()->isVisible());
+        EXPECT_TRUE(field->helperLabel()->text().contains(QString::fromLatin1(other)));
+    }
     QTest::keyClick(field->editor(), Qt::Key_Tab);
     settle();
-    EXPECT_FALSE(fields(builder).at(1)->helperLabel()->text().contains(QStringLiteral("Lima")));
+    EXPECT_EQ(stored(QStringLiteral("callsign")), QStringLiteral("BRV"));
+    EXPECT_EQ(fields(builder).at(1)->text(), QStringLiteral("BRV"));
+    EXPECT_FALSE(fields(builder).at(1)->helperLabel()->text().contains(QStringLiteral("Mike")));
 }
 
 // A part of a column: a field named for its key.

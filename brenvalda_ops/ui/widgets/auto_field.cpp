@@ -198,6 +198,9 @@ void AutoField::save(bool now)
         changed_ = false;
         committed_ = value;
         refreshHelper();
+        // Stamped as the person leaves, after everything the store has taken in: the other
+        // device may have written after the last keystroke.
+        typedAt_.reset();
         if (value != stored) write(value);
         return;
     }
