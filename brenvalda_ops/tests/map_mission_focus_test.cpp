@@ -5,6 +5,8 @@
 #include "service_test_support.h"
 #include "shell_test_support.h"
 #include "model/procedures.h"
+#include "services/device_sensors.h"
+#include "services/my_location/my_location.h"
 #include "services/repo.h"
 #include "ui/comms/mission_card.h"
 #include "ui/map/map_overlays.h"
@@ -28,6 +30,16 @@ using UiTest::pump;
 namespace {
 
 constexpr std::int64_t focusNoon = 1714559400000; // 2024-05-01T10:30:00Z
+
+// A device whose position is never asked for: the sharing banner needs only the service.
+class FocusSensors final : public DeviceSensors {
+public:
+    QCoro::Task<std::optional<QString>> prepare() override { co_return std::nullopt; }
+    QCoro::Task<std::optional<TrackPoint>> current() override { co_return std::nullopt; }
+    void startPositions() override {}
+    void stopPositions() override {}
+    QCoro::Task<> keepAwake(bool) override { co_return; }
+};
 
 QString focusIso(std::int64_t millis) { return QDateTime::fromMSecsSinceEpoch(millis, Qt::UTC).toString(Qt::ISODateWithMs); }
 
@@ -97,6 +109,7 @@ protected:
         options.clock = &clock;
         options.tileFetch = [](TileId) -> QCoro::Task<QByteArray> { co_return QByteArray(); };
         options.loader = []() -> QCoro::Task<FleetPositions> { co_return FleetPositions{}; };
+        options.myLocation = &location;
         map = new MapScreen(*store.repo, std::move(options), window.get());
         map->setGeometry(0, 0, width, height);
         map->show();
@@ -132,6 +145,8 @@ protected:
 
     ServiceTest::ManualClock clock{focusNoon};
     ShellTest::Store store;
+    FocusSensors sensors;
+    MyLocation location{*store.repo, sensors, clock};
     std::unique_ptr<QWidget> window;
     MapScreen* map = nullptr;
 };
@@ -308,6 +323,25 @@ TEST_F(MapMissionFocusTest, TheMissionButtonAndThePanelFollowFocusAndTheProcedur
     pump(10);
     EXPECT_EQ(box(), nullptr);
     EXPECT_NE(map->findChild<QWidget*>(QStringLiteral("procedure-phase")), nullptr);
+}
+
+// Both stand 66 from the top: on a narrow map the banner of the shared location goes below the
+// mission's panel instead of over its title; on a wide one the panel keeps to the left of it.
+TEST_F(MapMissionFocusTest, TheSharingBannerNeverCoversTheMissionsPanel)
+{
+    mission(QStringLiteral("m-1"), {40.82, 14.12});
+    location.startSharing();
+    for (const int width : {700, 1280}) {
+        open(width, 800);
+        QWidget* chip = map->findChild<QWidget*>(QStringLiteral("map-sharing-chip"));
+        ASSERT_NE(chip, nullptr) << width;
+        ASSERT_NE(box(), nullptr) << width;
+        EXPECT_FALSE(chip->geometry().intersects(box()->geometry()))
+            << width << ": banner " << chip->geometry().top() << ".." << chip->geometry().bottom() << ", panel to " << box()->geometry().bottom();
+        EXPECT_EQ(chip->geometry().top(), width == 700 ? box()->geometry().bottom() + 9 : 66) << width;
+        window.reset();
+        pump();
+    }
 }
 
 TEST_F(MapMissionFocusTest, ThePanelsHeaderFoldsTheCardAndTheChoiceHoldsForLaterPanels)

@@ -96,6 +96,8 @@ void MapMissionState::placeControls()
     box_->setGeometry(left, top, width, h);
 }
 
+QRect MapMissionState::panelGeometry() const { return box_ && !box_->isHidden() ? box_->geometry() : QRect(); }
+
 QList<MapLayer> MapMissionState::layers(const QDateTime& now)
 {
     QPointer<MapMissionState> self(this);

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 #include <optional>
 
@@ -45,6 +46,8 @@ public:
     // The mission button and, in focus, the mission's panel, among the host's controls.
     void buildControls();
     void placeControls();
+    // Where the mission's panel stands; empty while none is shown.
+    QRect panelGeometry() const;
 
 private:
     std::optional<ChatMessage> activeNow(const QDateTime& now) const;

@@ -162,12 +162,14 @@ void MapPeopleState::buildControls()
     }
 }
 
-void MapPeopleState::placeControls()
+void MapPeopleState::placeControls(const QRect& taken)
 {
     if (!sharingChip_) return;
     const QWidget* screen = host_.hostWidget();
     const QSize hint = sharingChip_->sizeHint();
     const int w = std::min(hint.width(), std::max(0, screen->width() - 24));
-    sharingChip_->setGeometry((screen->width() - w) / 2, 66, w, hint.height());
+    QRect place((screen->width() - w) / 2, 66, w, hint.height());
+    if (place.intersects(taken)) place.moveTop(taken.bottom() + 9);
+    sharingChip_->setGeometry(place);
     sharingChip_->raise();
 }

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 class LiveLocation;
 class MapHost;
@@ -43,7 +44,9 @@ public:
     void addTravelButton();
     // The Gear button, while it is on or some equipment has a place, and the sharing banner.
     void buildControls();
-    void placeControls();
+    // The sharing banner stands at its place unless that lies over taken (the mission's panel
+    // on a narrow map), then just below it.
+    void placeControls(const QRect& taken = {});
 
 private:
     Repo& repo_;

@@ -639,10 +639,10 @@ void MapScreen::placeControls()
     baseMove_->placeControls();
     planBar_->placeControls();
     planned_->placeList(fleet_->below());
-    people_->placeControls();
     pick_->placeBanner();
     procedures_->placeChooser();
     missions_->placeControls();
+    people_->placeControls(missions_->panelGeometry());
     if (replay_) replay_->placeBar();
     int top = fleet_->below();
     if (const QWidget* list = planned_->list(); list && list->isVisible()) top = list->geometry().bottom() + 8;
