@@ -7,7 +7,6 @@
 #include "ui/gear/gear_item_page.h"
 #include "ui/gear/gear_screen.h"
 #include "ui/gear/gear_type_editor.h"
-#include "ui/widgets/gear_colours.h"
 #include "ui/widgets/gear_row.h"
 #include "ui/widgets/gear_tag.h"
 #include "ui/shell/nav_table.h"
@@ -139,7 +138,7 @@ TEST(GearScreensTest, ATypeWithAnExpiryAndAnItemDueSoonNeedAttention)
     g.stack->pop();
     UiTest::pump();
     auto* row = g.find<GearRow>("gear-item-" + itemId);
-    EXPECT_EQ(row->dotColour(), GearColours::caution());
+    EXPECT_EQ(row->dotColour(), displayThemeOf(nullptr).look.warn);
     EXPECT_EQ(row->findChild<GearTag*>()->tagText(), "expires in 3 days");
     EXPECT_EQ(row->subtitleLabel()->text(), "Inspection 13/05/2024");
     EXPECT_NE(g.find("gear-timeline-" + typeId), nullptr);
@@ -192,7 +191,7 @@ TEST(GearScreensTest, ReadersSeeTheGearButChangeNothing)
     EXPECT_FALSE(g.has("gear-add-item"));
     EXPECT_FALSE(g.has("gear-edit-type"));
     auto* row = g.find<GearRow>("gear-item-gear:v1");
-    EXPECT_EQ(row->dotColour(), GearColours::neutral());
+    EXPECT_EQ(row->dotColour(), displayThemeOf(nullptr).scheme.onSurfaceVariant);
     EXPECT_EQ(row->findChild<GearTag*>(), nullptr);
     EXPECT_EQ(row->subtitleLabel()->text(), "45.46420, 9.19000");
     g.click(row);
@@ -247,7 +246,7 @@ TEST(GearScreensTest, EachLookOfTheGearListIsSaved)
         for (int y = 0; y < shot.height(); y += 2)
             for (int x = 0; x < shot.width(); x += 2) {
                 const QColor c = shot.pixelColor(x, y).toHsv();
-                const int dh = std::abs(c.hsvHue() - GearColours::alert().toHsv().hsvHue());
+                const int dh = std::abs(c.hsvHue() - displayThemeOf(nullptr).look.bad.toHsv().hsvHue());
                 if (c.hsvSaturation() > 150 && c.value() > 50 && std::min(dh, 360 - dh) < 8) ++red;
             }
         EXPECT_GT(red, 4) << key(look).toStdString();

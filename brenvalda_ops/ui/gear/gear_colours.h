@@ -3,7 +3,8 @@
 // The look's colour of an equipment list's state.
 
 #include "gear/gear_lists.h"
-#include "ui/widgets/gear_colours.h"
+
+#include <QColor>
 
 namespace GearColours {
 QColor of(GearLists::GearTone tone);

@@ -20,11 +20,11 @@
 #include "util/dates.h"
 #include "model/number.h"
 #include "ui/widgets/built_page.h"
-#include "ui/widgets/gear_colours.h"
 #include "ui/widgets/gear_label.h"
 #include "ui/widgets/gear_tag.h"
 #include "ui/widgets/page_scaffold.h"
 #include "ui/widgets/scope_banner.h"
+#include "ui/theme/display_theme.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -114,7 +114,7 @@ QWidget* gearItemLabelled(const QString& label, QWidget* control)
 QLabel* gearItemNotSet(const QString& text)
 {
     auto* l = new QLabel(text);
-    l->setStyleSheet(QStringLiteral("color:%1;").arg(GearColours::neutral().name()));
+    l->setStyleSheet(QStringLiteral("color:%1;").arg(displayThemeOf(nullptr).scheme.onSurfaceVariant.name()));
     return l;
 }
 
@@ -247,7 +247,7 @@ QWidget* gearItemStatusView(const GearFieldFacts& f)
     const auto status = tryParseGearStatus(f.item.value(f.field.id));
     if (!f.mayEdit) {
         QWidget* tag = status ? static_cast<QWidget*>(new GearTag(label(*status), GearColours::of(GearLists::toneOf(status))))
-                              : new GearTag(QStringLiteral("Not set"), GearColours::neutral());
+                              : new GearTag(QStringLiteral("Not set"), displayThemeOf(nullptr).scheme.onSurfaceVariant);
         auto* holder = new QWidget;
         auto* h = new QHBoxLayout(holder);
         h->setContentsMargins(0, 0, 0, 0);

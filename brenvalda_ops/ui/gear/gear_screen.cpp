@@ -11,12 +11,12 @@
 #include "ui/maintenance/mx_common.h"
 #include "ui/widgets/built_page.h"
 #include "ui/widgets/empty_hint.h"
-#include "ui/widgets/gear_colours.h"
 #include "ui/widgets/gear_heading.h"
 #include "ui/widgets/gear_row.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/theme/display_theme.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -44,7 +44,7 @@ GearScreen::GearScreen(Repo& repo, QWidget* parent) : QWidget(parent)
         auto* body = new PageBody(760);
         const QList<GearLookups::GearAttention> attention = GearLookups::gearAttention(repo, today);
         if (!attention.isEmpty()) {
-            body->addWidget(new GearHeading(QStringLiteral("Needs attention"), int(attention.size()), GearColours::caution()));
+            body->addWidget(new GearHeading(QStringLiteral("Needs attention"), int(attention.size()), displayThemeOf(nullptr).look.warn));
             for (const auto& entry : attention) {
                 const QString itemId = entry.item.id();
                 auto* row = new GearRow(entry.type.name() + u' ' + entry.item.label(entry.type),
@@ -55,7 +55,7 @@ GearScreen::GearScreen(Repo& repo, QWidget* parent) : QWidget(parent)
                 body->addWidget(row);
             }
         }
-        body->addWidget(new GearHeading(QStringLiteral("Types"), int(types.size()), GearColours::neutral()));
+        body->addWidget(new GearHeading(QStringLiteral("Types"), int(types.size()), displayThemeOf(nullptr).scheme.onSurfaceVariant));
         for (const GearType& type : types) {
             const QString typeId = type.id();
             auto* row = new GearRow(type.name(), {.subtitle = GearLists::typeLine(repo, type, today),

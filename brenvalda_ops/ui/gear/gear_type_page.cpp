@@ -11,7 +11,6 @@
 #include "ui/maintenance/mx_common.h"
 #include "ui/widgets/built_page.h"
 #include "ui/widgets/empty_hint.h"
-#include "ui/widgets/gear_colours.h"
 #include "ui/widgets/gear_heading.h"
 #include "ui/widgets/gear_row.h"
 #include "ui/widgets/gear_tag.h"
@@ -21,6 +20,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/scope_chip.h"
 #include "util/dates.h"
+#include "ui/theme/display_theme.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -92,7 +92,7 @@ GearTypePage::GearTypePage(Repo& repo, const QString& typeId, QWidget* parent) :
         const QString today = MxRepo::today(repo);
         auto* body = new PageBody(760);
         if (QWidget* timeline = gearScreenTimeline(self, repo, *type, items, today)) body->addWidget(timeline);
-        body->addWidget(new GearHeading(QStringLiteral("Items"), int(items.size()), GearColours::neutral()));
+        body->addWidget(new GearHeading(QStringLiteral("Items"), int(items.size()), displayThemeOf(nullptr).scheme.onSurfaceVariant));
         for (const GearItem& item : items) {
             const GearLists::GearItemRow look = GearLists::itemRow(repo, *type, item, today);
             const QString itemId = item.id();

@@ -1,7 +1,6 @@
 #include "ui/widgets/gear_heading.h"
 
 #include "ui/theme/display_theme.h"
-#include "ui/widgets/gear_colours.h"
 
 #include <QHBoxLayout>
 
@@ -15,7 +14,7 @@ GearHeading::GearHeading(const QString& title, int count, const QColor& colour, 
     title_->setStyleSheet(QStringLiteral("color:%1;font-size:11px;font-weight:700;letter-spacing:1px;").arg(legibleText(colour).name()));
     count_ = new QLabel(QString::number(count));
     count_->setObjectName(QStringLiteral("gear-heading-count"));
-    count_->setStyleSheet(QStringLiteral("color:%1;font-size:11px;").arg(GearColours::neutral().name()));
+    count_->setStyleSheet(QStringLiteral("color:%1;font-size:11px;").arg(displayThemeOf(nullptr).scheme.onSurfaceVariant.name()));
     row->addWidget(title_);
     row->addWidget(count_);
     row->addStretch();
