@@ -1,4 +1,5 @@
 #include "ui/mission/medical_sheet_screen.h"
+#include "ui/mission/medical_sheet_checks.h"
 #include "ui/widgets/auto_field.h"
 
 #include "flight/flight_log.h"
@@ -78,85 +79,6 @@ void medSetChecked(QAbstractButton* chip, bool on)
     if (!chip || chip->isChecked() == on) return;
     const QSignalBlocker quiet(chip);
     chip->setChecked(on);
-}
-
-// Why a typed text cannot be stored in a field; none when it can.
-using MedCheck = std::function<std::optional<QString>(const QString&)>;
-
-MedCheck medNumberCheck(const NumberRule& rule)
-{
-    return [rule](const QString& text) { return FieldCheck::numberProblem(text, rule); };
-}
-
-// The sheet's dates, times and numbers, as a person can have them.
-MedCheck medFieldCheck(const MedField& field)
-{
-    if (field.key == u"data") return FieldCheck::dateProblem;
-    if (field.kind == MedKind::time) return FieldCheck::timeProblem;
-    if (field.kind != MedKind::number) return {};
-    if (field.key == u"eta") return medNumberCheck({.min = 0, .max = 130, .unit = QStringLiteral("years")});
-    if (field.key == u"peso") return medNumberCheck({.min = 0.5, .max = 350, .unit = QStringLiteral("kg")});
-    if (field.key == u"rtsRate") return medNumberCheck({.min = 0, .max = 99, .unit = QStringLiteral("/min")});
-    if (field.key == u"rtsSystolic") return medNumberCheck({.min = 0, .max = 300, .unit = QStringLiteral("mmHg")});
-    return medNumberCheck({.min = 0, .max = 1e6});
-}
-
-// The monitoring columns that hold a time or a reading.
-MedCheck medColumnCheck(const QString& column)
-{
-    if (column == u"t") return FieldCheck::timeProblem;
-    if (column == u"fc") return medNumberCheck({.min = 0, .max = 300, .unit = QStringLiteral("/min")});
-    if (column == u"fr") return medNumberCheck({.min = 0, .max = 99, .unit = QStringLiteral("/min")});
-    if (column == u"spo2") return medNumberCheck({.min = 0, .max = 100, .unit = QStringLiteral("%")});
-    if (column == u"gcs") return medNumberCheck({.min = 3, .max = 15, .whole = true});
-    if (column == u"rts") return medNumberCheck({.min = 0, .max = 12, .whole = true});
-    return {};
-}
-
-// The checks of the sheet's own fields by key.
-const QHash<QString, std::pair<QString, MedCheck>>& medChecks()
-{
-    static const QHash<QString, std::pair<QString, MedCheck>> checks = [] {
-        QHash<QString, std::pair<QString, MedCheck>> out;
-        for (const MedSection& section : MedTable::sections())
-            for (const MedField& f : section.fields)
-                if (MedCheck check = medFieldCheck(f)) out.insert(f.key, {f.label, check});
-        return out;
-    }();
-    return checks;
-}
-
-// Whether a monitoring row holds a cell that cannot be used.
-bool medRowUnusable(const JsonObject& row)
-{
-    for (const auto& [column, label] : MedTable::monitoringColumns())
-        if (const MedCheck check = medColumnCheck(column); check && check(JsonMembers::text(row, column.toStdString()))) return true;
-    return false;
-}
-
-// The sheet as it may be printed: dates, times and numbers that cannot be used are left out,
-// so that neither the header nor the file name carries them.
-SyncRecord medPrintable(const SyncRecord& record)
-{
-    SyncRecord out = record.copy();
-    const QHash<QString, std::pair<QString, MedCheck>>& checks = medChecks();
-    for (auto it = checks.begin(); it != checks.end(); ++it)
-        if (it.value().second(MedicalSheet(record).text(it.key()))) out.removeField(it.key());
-    if (const FieldValue* rows = record.field(u"monitoring"); rows && rows->v.is_array()) {
-        JsonArray kept;
-        for (const Json& row : rows->v.as_array()) {
-            if (!row.is_object()) continue;
-            JsonObject cleaned = row.as_object();
-            for (const auto& [column, label] : MedTable::monitoringColumns())
-                if (const MedCheck check = medColumnCheck(column); check && check(JsonMembers::text(cleaned, column.toStdString())))
-                    cleaned.erase(column.toStdString());
-            kept.push_back(cleaned);
-        }
-        FieldValue value = *rows;
-        value.v = Json(std::move(kept));
-        out.setField(QStringLiteral("monitoring"), std::move(value));
-    }
-    return out;
 }
 
 // A text input of the sheet and how it follows the store.
@@ -265,7 +187,7 @@ bool medTellsElsewhere(QWidget* input, const QString& typed, const QString& stor
 // A text its check refuses is not written: leaving the field shows why, and the text stays
 // there to be corrected.
 MedInput medTextInput(const MedField& field, const QString& value, bool fromPatient, bool locked, const QString& name,
-                      MedCheck check, std::function<void(const QString&, const Json&)> setter,
+                      MedicalSheetChecks::Check check, std::function<void(const QString&, const Json&)> setter,
                       std::vector<std::function<void()>>& commits)
 {
     auto* box = new QWidget;
@@ -451,12 +373,12 @@ bool MedicalSheetScreen::maySign() const
 void MedicalSheetScreen::set(const QString& key, const Json& value)
 {
     if (!accessAllowed() || readOnly()) return;
-    if (const auto check = medChecks().find(key); check != medChecks().end() && value.is_string() &&
+    if (const auto check = MedicalSheetChecks::sheetFields().find(key); check != MedicalSheetChecks::sheetFields().end() && value.is_string() &&
                                                   check->second(toQString(value.as_string())))
         return;
     if (key == u"monitoring" && value.is_array())
         for (const Json& row : value.as_array())
-            if (row.is_object() && medRowUnusable(row.as_object())) return;
+            if (row.is_object() && MedicalSheetChecks::rowUnusable(row.as_object())) return;
     FieldChanges changes{{key, value}};
     const bool shared = key == u"sesso" || key == u"peso";
     if (shared) changes.clear(key + QStringLiteral("Auto"));
@@ -491,10 +413,10 @@ QStringList MedicalSheetScreen::unusableFields() const
     const MedicalSheet sheet(*rec);
     for (const MedSection& section : MedTable::sections()) {
         for (const MedField& f : section.fields)
-            if (const MedCheck check = medFieldCheck(f); check && check(sheet.text(f.key))) out << f.label;
+            if (const MedicalSheetChecks::Check check = MedicalSheetChecks::field(f); check && check(sheet.text(f.key))) out << f.label;
         if (section.special == u"monitoring")
             for (const JsonObject& row : sheet.monitoring())
-                if (medRowUnusable(row)) {
+                if (MedicalSheetChecks::rowUnusable(row)) {
                     out << section.title;
                     break;
                 }
@@ -509,7 +431,7 @@ QCoro::Task<> MedicalSheetScreen::openPdf()
     const SyncRecord* rec = repo.get(id_);
     if (!rec || rec->isDeleted() || !accessAllowed()) co_return;
     // Kept by value: the store may change while the signature loads.
-    const SyncRecord record = medPrintable(*rec);
+    const SyncRecord record = MedicalSheetChecks::printable(*rec);
     const std::optional<Person> signer = Lookups::person(repo, MedicalSheet(record).signedBy());
     std::optional<QByteArray> signature;
     if (signer && signer->signatureId()) {
@@ -634,7 +556,7 @@ QWidget* MedicalSheetScreen::sectionView(const MedSection& section, const Medica
             card->addWidget(choiceView(f, sheet, fromPatient, locked));
         } else {
             MedInput input = medTextInput(f, sheet.text(f.key), fromPatient, locked, QStringLiteral("med-%1-%2").arg(f.key, id_),
-                                          medFieldCheck(f), [this](const QString& key, const Json& value) { set(key, value); }, commits_);
+                                          MedicalSheetChecks::field(f), [this](const QString& key, const Json& value) { set(key, value); }, commits_);
             input.box->setContentsMargins(0, 10, 0, 0);
             card->addWidget(input.box);
             refreshers_.push_back([refresh = input.refresh, key = f.key](const MedicalSheet& s) {
@@ -712,7 +634,7 @@ QWidget* MedicalSheetScreen::monitoringRow(const QList<JsonObject>& rows, qsizet
     for (const auto& [colKey, colLabel] : cols) {
         const QString name = QStringLiteral("mon-%1-%2-%3").arg(i).arg(colKey).arg(rows.size());
         MedInput cell = medTextInput({colKey, colLabel}, JsonMembers::text(rows[i], colKey.toStdString()), false, locked, name,
-                                     medColumnCheck(colKey),
+                                     MedicalSheetChecks::column(colKey),
                                      [this, i](const QString& key, const Json& value) {
                                          QList<JsonObject> next = storedMonitoring();
                                          if (i >= next.size()) return;
