@@ -14,10 +14,13 @@
 #include "store/sync_exchange.h"
 #include "sync_device.h"
 
+#include "medical/medical_rules.h"
 #include "model/duty.h"
 #include "model/hlc.h"
+#include "model/ids.h"
 #include "model/patch_builder.h"
 #include "model/record_index.h"
+#include "model/rule_memo.h"
 #include "comms/comms.h"
 
 #include <atomic>
@@ -306,6 +309,116 @@ TEST_F(DevServerKeptLookups, AReadingBroughtUpToTheRowsWrittenAnswersAsAFreshOne
         EXPECT_EQ(kept.reused(), before + (step.goesOn ? 1 : 0)) << step.name;
         const StoreLookup fresh(db);
         EXPECT_EQ(answersOf(updated), answersOf(fresh)) << step.name;
+        kept.keep(db, updated.release());
+    }
+}
+
+JsonObject field(const Json& value)
+{
+    JsonObject f;
+    f["v"] = value;
+    f["t"] = "00000lvmtqo00-00000-test";
+    return f;
+}
+
+// The crews of a base that a reading kept for the rules go with any duty or roster written
+// after: who receives a mission message of the base is what a reading afresh decides, step
+// after step, while the reading goes on.
+TEST_F(DevServerKeptLookups, ADutyOrRosterWrittenBetweenTwoReadingsChangesWhoReceivesAMission)
+{
+    const QString roster = Ids::roster(QStringLiteral("a-1"), QStringLiteral("2024-05-02"), QStringLiteral("day"));
+    {
+        auto db = database.lock();
+        for (const char* id : {"u-anna", "u-bert", "u-carl"}) save(db, id, "user", {{"roles", field(Json(JsonArray{"pilot"}))}});
+        save(db, "b-1", "base", {{"name", field("North")}});
+        save(db, "d-1", "duty",
+             {{"activityId", field("a-1")}, {"date", field("2024-05-02")}, {"shift", field("day")}, {"baseId", field("b-1")},
+              {"crew.commander", field(Json(JsonObject{{"userId", "u-anna"}}))}});
+        save(db, "chatMessage:m-1", "chatMessage",
+             {{"kind", field("mission")}, {"chatId", field("base:b-1")}, {"from", field("u-olga")}, {"at", field("2024-05-02T10:00:00Z")},
+              {"mission", field(Json(JsonObject{{"baseId", "b-1"}}))}});
+    }
+    const auto receivers = [](const RecordLookup& lookup) {
+        std::set<std::string> out;
+        const SyncRecord* message = lookup.get(QStringLiteral("chatMessage:m-1"));
+        for (const char* id : {"u-anna", "u-bert", "u-carl"})
+            if (MedicalRules::receivesMission(Person(*lookup.get(QString::fromLatin1(id))), *message, lookup, std::nullopt))
+                out.insert(id);
+        return out;
+    };
+    using Names = std::set<std::string>;
+    KeptLookups kept;
+    {
+        auto db = database.lock();
+        // As an answer begins: what was written before is in the reading.
+        db.beginRecordJournal();
+        StoreLookup first(db);
+        ASSERT_EQ(receivers(first), Names{"u-anna"});
+        EXPECT_GT(first.ruleMemo().size(), 0) << "the crew was not kept";
+        kept.keep(db, first.release());
+    }
+    {
+        auto db = database.lock();
+        StoreLookup again(db, kept.take(db));
+        EXPECT_GT(again.ruleMemo().size(), 0) << "the crew kept went with nothing written";
+        kept.keep(db, again.release());
+    }
+    const std::string rosterId = roster.toStdString();
+    const struct {
+        const char* name;
+        std::function<void(LockedDb&)> write;
+        Names receive;
+    } steps[] = {
+        {"bert rostered",
+         [&](LockedDb& db) {
+             save(db, rosterId.c_str(), "roster",
+                  {{"activityId", field("a-1")}, {"date", field("2024-05-02")}, {"shift", field("day")}, {"baseId", field("b-1")},
+                   {"p.u-bert", field(Json(true))}});
+         },
+         {"u-anna", "u-bert"}},
+        {"the duty's seat given to carl",
+         [](LockedDb& db) {
+             save(db, "d-1", "duty",
+                  {{"activityId", field("a-1")}, {"date", field("2024-05-02")}, {"shift", field("day")}, {"baseId", field("b-1")},
+                   {"crew.commander", field(Json(JsonObject{{"userId", "u-carl"}}))}});
+         },
+         {"u-bert", "u-carl"}},
+        {"the roster changed under its old sequence",
+         [&](LockedDb& db) {
+             db.prepare("UPDATE records SET fields = ? WHERE id = ?")
+                 .bind(1, R"({"activityId":{"v":"a-1","t":"00000lvmtqo00-00000-test"},"date":{"v":"2024-05-02","t":"00000lvmtqo00-00000-test"},)"
+                          R"("shift":{"v":"day","t":"00000lvmtqo00-00000-test"},"baseId":{"v":"b-1","t":"00000lvmtqo00-00000-test"}})")
+                 .bind(2, rosterId)
+                 .run();
+         },
+         {"u-carl"}},
+        {"the duty finished", [](LockedDb& db) {
+             save(db, "d-1", "duty",
+                  {{"activityId", field("a-1")}, {"date", field("2024-05-02")}, {"shift", field("day")}, {"baseId", field("b-1")},
+                   {"crew.commander", field(Json(JsonObject{{"userId", "u-carl"}}))}, {"finishedAt", field("2024-05-02T09:00:00Z")}});
+         },
+         {}},
+        {"carl rostered",
+         [&](LockedDb& db) {
+             save(db, rosterId.c_str(), "roster",
+                  {{"activityId", field("a-1")}, {"date", field("2024-05-02")}, {"shift", field("day")}, {"baseId", field("b-1")},
+                   {"p.u-carl", field(Json(true))}});
+         },
+         {"u-carl"}},
+        {"the roster taking another type", [&](LockedDb& db) { save(db, rosterId.c_str(), "note", {{"text", field("gone")}}); }, {}},
+    };
+    for (const auto& step : steps) {
+        {
+            auto db = database.lock();
+            step.write(db);
+        }
+        auto db = database.lock();
+        const std::uint64_t before = kept.reused();
+        StoreLookup updated(db, kept.take(db));
+        ASSERT_EQ(kept.reused(), before + 1) << step.name << ": read afresh, the kept crews were not put to the test";
+        EXPECT_EQ(receivers(updated), step.receive) << step.name;
+        const StoreLookup fresh(db);
+        EXPECT_EQ(receivers(fresh), step.receive) << step.name;
         kept.keep(db, updated.release());
     }
 }

@@ -6,6 +6,7 @@
 #include "model/base.h"
 #include "model/lookups.h"
 #include "model/roster.h"
+#include "model/rule_memo.h"
 #include "util/dates.h"
 
 #include <QSet>
@@ -89,11 +90,30 @@ QList<CocRegion> CommsLookups::cocRegions(const RecordLookup& store)
 QStringList CommsRules::baseCrew(const QString& baseId, const RecordLookup& store, const Moment& time)
 {
     const QDateTime at = commsMoment(time);
-    QStringList out = commsOpenDutyCrew(baseId, store, at);
-    QSet<QString> seen(out.begin(), out.end());
-    for (const QString& day : commsThreeDays(at))
-        for (const Roster& roster : Lookups::rostersOn(store, day, {.baseId = baseId, .shift = std::nullopt}))
-            commsAddUnique(out, seen, roster.people());
+    const QStringList days = commsThreeDays(at);
+    const auto work = [&] {
+        QStringList out = commsOpenDutyCrew(baseId, store, at);
+        QSet<QString> seen(out.begin(), out.end());
+        for (const QString& day : days)
+            for (const Roster& roster : Lookups::rostersOn(store, day, {.baseId = baseId, .shift = std::nullopt}))
+                commsAddUnique(out, seen, roster.people());
+        return out;
+    };
+    const auto* keeps = dynamic_cast<const KeepsRuleAnswers*>(&store);
+    if (!keeps) return work();
+    RuleMemo& memo = keeps->ruleMemo();
+    // The moment counts only through its local day and the shifts open then: every message
+    // of a base in the same hours of a day has the same crew.
+    QString key = QStringLiteral("baseCrew\x1f") + baseId + QChar(0x1f) + days[1];
+    for (const auto& [date, shift] : shiftsAt(at)) {
+        key += QChar(0x1f);
+        key += date;
+        key += QChar(shift == Shift::night ? u'n' : u'd');
+    }
+    if (const QStringList* kept = memo.find(key)) return *kept;
+    static const QStringList readTypes{Duty::recordType, Roster::recordType};
+    QStringList out = work();
+    memo.keep(key, readTypes, out);
     return out;
 }
 

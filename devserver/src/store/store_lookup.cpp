@@ -56,8 +56,15 @@ bool StoreLookup::Read::readAgain(LockedDb& db, const std::vector<std::int64_t>&
     std::sort(unique.begin(), unique.end());
     unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
     std::vector<StoredRecord> written;
-    for (const std::int64_t row : unique)
-        if (std::optional<StoredRecord> stored = RecordStore::loadRow(db, row)) written.push_back(std::move(*stored));
+    for (const std::int64_t row : unique) {
+        if (std::optional<StoredRecord> stored = RecordStore::loadRow(db, row)) {
+            memo.written(toQString(stored->type));
+            written.push_back(std::move(*stored));
+        } else {
+            // What that row held is not known any more, nor which answers it went into.
+            memo.clear();
+        }
+    }
     std::sort(written.begin(), written.end(), [](const StoredRecord& a, const StoredRecord& b) { return a.seq < b.seq; });
     for (const StoredRecord& stored : written) {
         std::unique_ptr<SyncRecord> record = lookupRecordOf(stored);
@@ -74,6 +81,7 @@ bool StoreLookup::Read::readAgain(LockedDb& db, const std::vector<std::int64_t>&
         } else {
             held = known->get();
             if (record->seq < held->seq) return false;
+            memo.written(held->type);
             if (listed.contains(held)) {
                 if (record->seq == held->seq && record->type == held->type) {
                     // Written under its old sequence: in place, where it stands.
@@ -145,6 +153,8 @@ QList<const SyncRecord*> StoreLookup::indexedAny(const RecordIndexSpec& spec, co
 {
     return read_->index.findAny(spec, keys);
 }
+
+RuleMemo& StoreLookup::ruleMemo() const { return read_->memo; }
 
 void StoreLookup::patch(const QString&, const QString&, const FieldChanges&)
 {

@@ -7,6 +7,7 @@
 
 #include "model/record_index.h"
 #include "model/record_lookup.h"
+#include "model/rule_memo.h"
 #include "store/database.h"
 
 #include <QHash>
@@ -20,7 +21,7 @@
 
 namespace DevServer {
 
-class StoreLookup final : public RecordLookup {
+class StoreLookup final : public RecordLookup, public KeepsRuleAnswers {
 public:
     // What a lookup read: the records parsed, the ids found absent, the types read whole and
     // the indexes built over them. True of the records as they stood when read.
@@ -42,6 +43,9 @@ public:
     // The server's rules only read; a write here is a fault.
     void patch(const QString& type, const QString& id, const FieldChanges& changes) override;
     bool hasPending(const QString&) const override { return false; }
+    // Kept with what was read, so the crews worked out for one answer serve the next; each
+    // row read again drops the answers its type went into.
+    RuleMemo& ruleMemo() const override;
 
     // What this lookup read, for a later one; the records it gave out go with it, and the
     // lookup must not be asked again.
@@ -76,6 +80,7 @@ public:
     // The lookup reading now, which the indexes ask for the records of a type.
     const StoreLookup* reader = nullptr;
     RecordIndex index{[this](const QString& type) { return reader->ofType(type); }};
+    RuleMemo memo;
 };
 
 // What one answer's lookup read, kept for the next answer: every page of a first
