@@ -107,16 +107,37 @@ TEST(DevServerCommsReadRules, AMissionReachesTheCrewsAndStaffOfItsBaseItsCentreA
     store.person("desk", {"station"}, {{"stationBaseId", "b-1"}});
     store.person("ocs", {"coc"}, {{"cocRegion", "region:south"}, {"active", true}});
     store.person("vito", {"pilot"}, {{"homeBaseId", "b-1"}});
+    store.person("jo", {"pilot"}, {{"homeBaseId", "b-2"}});
+    store.person("ed", {"pilot"}, {{"homeBaseId", "b-2"}});
+    store.person("kai", {"pilot"}, {{"homeBaseId", "b-2"}});
+    store.person("tom", {"pilot"});
     // Rosa, of the lake, is on North's roster the day of the mission; Vito only a week later.
     store.put("roster", "roster:a-1:2024-05-01:day",
-              {{"activityId", "a-1"}, {"baseId", "b-1"}, {"date", "2024-05-01"}, {"shift", "day"}, {"p.u-rosa", true}});
+              {{"activityId", "a-1"}, {"baseId", "b-1"}, {"date", "2024-05-01"}, {"shift", "day"}, {"p.u-rosa", true}, {"p.u-oscar", true}});
     store.put("roster", "roster:a-1:2024-05-08:day",
               {{"activityId", "a-1"}, {"baseId", "b-1"}, {"date", "2024-05-08"}, {"shift", "day"}, {"p.u-vito", true}});
+    // Tom is on a roster of no base; Jo had joined North's chat until the evening, Ed until before the mission.
+    store.put("roster", "roster:a-9:2024-05-01:day", {{"activityId", "a-9"}, {"date", "2024-05-01"}, {"shift", "day"}, {"p.u-tom", true}});
+    store.put("chatRead", "chatRead:u-jo", {{"j.base:b-1", "2024-05-01T20:00:00.000Z"}}, "u-jo");
+    store.put("chatRead", "chatRead:u-ed", {{"j.base:b-1", "2024-05-01T06:00:00.000Z"}}, "u-ed");
+    // Kai flies a duty of the lake, which took the mission.
+    store.put("duty", "d-9", {{"activityId", "a-2"}, {"baseId", "b-2"}, {"date", "2024-05-01"}, {"crew.commander", JsonObject{{"userId", "u-kai"}}}});
     const JsonObject sheet{{"baseId", "b-1"}, {"what", "Suspected femur fracture"}, {"phone", "+39 333 000"}};
-    store.put("chatMessage", "chatMessage:mission",
-              {{"chatId", "region:north"}, {"kind", "mission"}, {"from", "u-ocn"}, {"at", "2024-05-01T07:00:00.000Z"},
-               {"mission", Json(sheet)}, {"recipients", JsonArray{"u-pia"}}},
-              "u-ocn");
+    const JsonObject sheetOfNoBase{{"what", "Chest pain"}, {"phone", "+39 333 001"}};
+    const auto mission = [&](const char* id, const char* chatId, const JsonObject& missionSheet, const char* at, FieldChanges more = {}) {
+        more.set(QStringLiteral("chatId"), QString::fromLatin1(chatId));
+        more.set(QStringLiteral("kind"), QStringLiteral("mission"));
+        more.set(QStringLiteral("from"), QStringLiteral("u-ocn"));
+        more.set(QStringLiteral("at"), QString::fromLatin1(at));
+        more.set(QStringLiteral("mission"), Json(missionSheet));
+        store.put("chatMessage", QString::fromLatin1(id), more, "u-ocn");
+    };
+    mission("chatMessage:mission", "region:north", sheet, "2024-05-01T07:00:00.000Z", {{"recipients", JsonArray{"u-pia"}}});
+    mission("chatMessage:lastWeek", "region:north", sheet, "2024-04-24T07:00:00.000Z");
+    mission("chatMessage:noBase", "region:north", sheetOfNoBase, "2024-05-01T07:00:00.000Z");
+    mission("chatMessage:inBaseChat", "base:b-1", sheetOfNoBase, "2024-05-01T07:00:00.000Z");
+    mission("chatMessage:taken", "region:north", sheet, "2024-05-01T07:00:00.000Z",
+            {{"takenBy", JsonObject{{"userId", "u-kai"}, {"dutyId", "d-9"}}}});
     expectReadCases(store, {
         {"the office", "olga", "chatMessage:mission", true},
         {"its sender", "ocn", "chatMessage:mission", true},
@@ -127,8 +148,15 @@ TEST(DevServerCommsReadRules, AMissionReachesTheCrewsAndStaffOfItsBaseItsCentreA
         {"the station login of its base", "desk", "chatMessage:mission", true},
         {"a pilot of another base", "lena", "chatMessage:mission", false},
         {"the centre of another region", "ocs", "chatMessage:mission", false},
-        {"a person of role other whose home base it is", "oscar", "chatMessage:mission", false},
+        {"a person of role other on its roster that day", "oscar", "chatMessage:mission", false},
         {"a person without a role whose home base it is", "nobody", "chatMessage:mission", false},
+        {"a pilot of another base who had joined its chat", "jo", "chatMessage:mission", true},
+        {"a pilot whose join of its chat ended before it", "ed", "chatMessage:mission", false},
+        {"a pilot on its roster that day, of a mission a week before", "rosa", "chatMessage:lastWeek", false},
+        {"the crew of another base's duty that took it", "kai", "chatMessage:taken", true},
+        {"a pilot of another base, of a mission it did not take", "kai", "chatMessage:mission", false},
+        {"a pilot rostered at no base, of a mission naming none", "tom", "chatMessage:noBase", false},
+        {"a pilot on the base's roster, of a mission in its chat naming no base", "rosa", "chatMessage:inBaseChat", true},
         {"a plain message of the base chat to a pilot of another base", "lena", "chatMessage:base", true},
     });
 }

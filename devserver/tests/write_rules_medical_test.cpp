@@ -46,6 +46,15 @@ TEST(DevServerMedicalWriteRules, PatientDataAreWrittenByTheMedicalCrewAndTheOffi
          "only the crew of the duty and the office may write this patient"},
         {"the office writes a removed duty's patient", "olga", "medicalSummary", "medicalSummary:2", {{"dutyId", "d-gone"}, {"sex", "f"}}, ""},
     });
+    // Another duty's crew cannot take a patient over by moving it to their own duty.
+    store.person("ugo", {"pilot"});
+    store.put("duty", "d-2", {{"activityId", "a-1"}, {"baseId", "b-1"}, {"date", "2024-05-01"}, {"crew.commander", JsonObject{{"userId", "u-ugo"}}}});
+    store.put("medicalSummary", "medsum:d-1:1", {{"missionId", "d-1"}, {"dutyId", "d-1"}, {"patientNo", 1}, {"sex", "F"}});
+    expectWriteCases(store, {
+        {"the crew of another duty moves the patient to theirs", "ugo", "medicalSummary", "medsum:d-1:1", {{"dutyId", "d-2"}},
+         "only the crew of the duty and the office may write this patient"},
+        {"the crew of another duty writes a patient of theirs", "ugo", "medicalSummary", "medsum:d-2:1", {{"dutyId", "d-2"}, {"sex", "M"}}, ""},
+    });
 }
 
 // A patient summary reaches whoever may change its duty, the crews and staff of the duty's
@@ -68,6 +77,11 @@ TEST(DevServerMedicalReadRules, APatientSummaryReachesTheCrewsAndStaffOfItsBaseI
     store.person("desk", {"station"}, {{"stationBaseId", "b-1"}});
     store.person("ocn", {"coc"}, {{"cocRegion", "region:north"}});
     store.person("ocs", {"coc"}, {{"cocRegion", "region:south"}});
+    store.person("bea", {"pilot"}, {{"homeBaseId", "b-2"}, {"accessAdd", JsonArray{"fn.manageBases"}}});
+    // Dan flies another of the base's duties that day, rostered nowhere.
+    store.person("dan", {"pilot"}, {{"homeBaseId", "b-2"}});
+    store.put("duty", "d-3", {{"activityId", "a-3"}, {"baseId", "b-1"}, {"date", "2024-05-01"}, {"shift", "day"},
+                              {"crew.commander", JsonObject{{"userId", "u-dan"}}}});
     store.put("medicalSummary", "medsum:d-1:1", {{"missionId", "d-1"}, {"dutyId", "d-1"}, {"patientNo", 1}, {"sex", "F"}, {"ageYears", 41}, {"weightKg", 78}});
     store.put("medicalSummary", "medsum:d-x:1", {{"missionId", "d-x"}, {"dutyId", "d-x"}, {"patientNo", 1}, {"sex", "M"}});
     store.put("medicalSummary", "medsum:none:1", {{"missionId", "none"}, {"patientNo", 1}, {"sex", "M"}});
@@ -82,6 +96,8 @@ TEST(DevServerMedicalReadRules, APatientSummaryReachesTheCrewsAndStaffOfItsBaseI
         {"the station login of its base", "desk", "medsum:d-1:1", true},
         {"the centre of its region", "ocn", "medsum:d-1:1", true},
         {"the centre of another region", "ocs", "medsum:d-1:1", false},
+        {"a base manager of another base and no crew", "bea", "medsum:d-1:1", true},
+        {"the crew of another of its base's duties that day", "dan", "medsum:d-1:1", true},
         {"a pilot of another base", "lena", "medsum:d-1:1", false},
         {"a pilot of no duty and no base", "otto", "medsum:d-1:1", false},
         {"a person of role other whose home base it is", "oscar", "medsum:d-1:1", false},

@@ -11,6 +11,7 @@ TEST(MedicalRulesTest, RetentionAndAccess)
     f.person("office", {"secretary"});
     f.person("boss", {"pilot"}, {{"accessAdd", JsonArray{"fn.managePeople"}}});
     f.duty("d1", "a1", "2024-05-01", "day", {{"crew.commander", seat("pilot")}, {"crew.nurse", seat("nurse")}});
+    f.duty("d-removed", "a1", "2024-05-01", "day", {{"crew.nurse", seat("nurse")}, {"_deleted", true}});
     const QDateTime now(QDate(2024, 5, 11), QTime(12, 0), Qt::UTC);
     const QString tenDays = "2024-05-01T12:00:00Z";
     EXPECT_TRUE(MedicalRules::archived(tenDays, now));
@@ -38,6 +39,8 @@ TEST(MedicalRulesTest, RetentionAndAccess)
             << c.person << " " << c.createdAt;
     EXPECT_FALSE(MedicalRules::canAccess(std::nullopt, QString("d1"), f.store, std::nullopt, now));
     EXPECT_FALSE(MedicalRules::canAccess(Person(*f.store.get("nurse")), QString("d-gone"), f.store, std::nullopt, now));
+    EXPECT_FALSE(MedicalRules::canAccess(Person(*f.store.get("nurse")), QString("d-removed"), f.store, std::nullopt, now))
+        << "the nurse of a removed duty";
 }
 
 // A patient summary reaches the office and those of its duty's base on the duty's day; one
