@@ -31,13 +31,10 @@ namespace DevServer {
 
 namespace {
 
-// The person asking, who must do duty work, checked before the body is read: the same rule as
-// for writing forms and duties.
-Person routesFormsWriter(const StoreLookup& lookup, const Request& request, const char* refusal)
+// Making a duty's records again is duty work, the same right as for writing forms and duties.
+RouteRight routesFormsRight(const char* refusal)
 {
-    const Person me = requireCaller(lookup, request);
-    if (!DutyRules::canWrite(me)) throw HttpError(403, refusal);
-    return me;
+    return {[](const Person& me) { return DutyRules::canWrite(me); }, refusal};
 }
 
 // A form's document and a duty's weather are the duty's records: they are made again by those
@@ -52,10 +49,12 @@ void routesFormsNeedDutyWork(const StoreLookup& lookup, const Person& me, const 
 
 void addFormRoutes(Routes& routes, Server& server)
 {
-    routes.post("/api/documents/regenerate", Access::signedIn, [&server](const Request& request) {
+    routes.post("/api/documents/regenerate", Access::signedIn,
+                guarded(server, routesFormsRight("only the crews and those who edit the roster may make documents again"),
+                        [&server](const Request& request) {
         auto db = server.database().lock();
         const StoreLookup lookup(db);
-        const Person me = routesFormsWriter(lookup, request, "only the crews and those who edit the roster may make documents again");
+        const Person me = requireCaller(lookup, request);
         const JsonObject body = request.jsonBody();
         const QString formId = QString::fromStdString(RequestJson::requireText(body, "formId", 400));
         const SyncRecord* form = lookup.get(formId);
@@ -64,12 +63,14 @@ void addFormRoutes(Routes& routes, Server& server)
         const std::optional<JsonObject> written = ServerDocuments::generate(server, db, formId, request.signedIn().userId);
         if (!written) throw HttpError(404, "no such form");
         return Reply::json(*written);
-    });
+    }));
 
-    routes.post("/api/meteo/refresh", Access::signedIn, [&server](const Request& request) {
+    routes.post("/api/meteo/refresh", Access::signedIn,
+                guarded(server, routesFormsRight("only the crews and those who edit the roster may fetch a duty's weather"),
+                        [&server](const Request& request) {
         auto db = server.database().lock();
         const StoreLookup lookup(db);
-        const Person me = routesFormsWriter(lookup, request, "only the crews and those who edit the roster may fetch a duty's weather");
+        const Person me = requireCaller(lookup, request);
         const JsonObject body = request.jsonBody();
         const QString dutyId = QString::fromStdString(RequestJson::requireText(body, "dutyId", 400));
         const std::optional<Duty> duty = Lookups::duty(lookup, dutyId);
@@ -78,7 +79,7 @@ void addFormRoutes(Routes& routes, Server& server)
         const std::optional<JsonObject> fetched = ServerDocuments::refreshWeather(server, db, dutyId, request.signedIn().userId);
         if (!fetched) throw HttpError(404, "no such duty");
         return Reply::json(*fetched);
-    });
+    }));
 }
 
 } // namespace DevServer
