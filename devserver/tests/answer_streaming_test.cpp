@@ -212,7 +212,7 @@ public:
         for (char c : {'a', 'b', 'c'})
             parts.push_back((c == 'a' ? "{\"" : "\"") + std::string(1, c) + "\":\"" + std::string(AnswerPieces::pieceBytes, c) + "\",");
         parts.push_back(R"("end":true})");
-        routes->get("/pieces", Access::open, [this](const Request&) {
+        routes->get("/pieces", RouteAccess::open, [this](const Request&) {
             return Reply::streamed([this](AnswerPieces& pieces) {
                 for (std::size_t i = 0; i < parts.size(); ++i) {
                     pieces.add(parts[i]);
@@ -221,19 +221,19 @@ public:
                 pieces.finish();
             });
         });
-        routes->get("/small", Access::open, [](const Request&) {
+        routes->get("/small", RouteAccess::open, [](const Request&) {
             return Reply::streamed([](AnswerPieces& pieces) {
                 PieceWriter out(pieces, 2);
                 out.text() = R"({"ok":true})";
                 out.finish();
             });
         });
-        routes->get("/refused", Access::open, [](const Request&) {
+        routes->get("/refused", RouteAccess::open, [](const Request&) {
             return Reply::streamed([](AnswerPieces&) -> void { throw badRequest("no such thing"); });
         });
         // Fails only once the client holds the first piece: a failure before the answer is on its
         // way is answered as an error of its own.
-        routes->get("/broken", Access::open, [this](const Request&) {
+        routes->get("/broken", RouteAccess::open, [this](const Request&) {
             return Reply::streamed([this](AnswerPieces& pieces) {
                 pieces.add(R"({"x":")" + std::string(AnswerPieces::pieceBytes, 'a'));
                 sentBeforeTheRest = firstArrived.get_future().wait_for(10s) == std::future_status::ready;
@@ -241,7 +241,7 @@ public:
             });
         });
         // More than the kernel's buffers on both ends hold.
-        routes->get("/long", Access::open, [](const Request&) {
+        routes->get("/long", RouteAccess::open, [](const Request&) {
             return Reply::streamed([](AnswerPieces& pieces) {
                 for (int i = 0; i < 48; ++i) pieces.add(std::string(AnswerPieces::pieceBytes, 'x'));
                 pieces.finish();

@@ -198,7 +198,7 @@ void Connection::onHead(beast::error_code error)
     if (std::optional<Reply> refusal =
             engine_.routes.refusalOfHead(*route_, head_, length ? std::optional<std::uint64_t>(*length) : std::nullopt))
         return answerEarly(std::move(*refusal));
-    if (route_->access == Access::signedIn) return checkCaller();
+    if (route_->access == RouteAccess::signedIn) return checkCaller();
     afterCaller();
 }
 

@@ -165,27 +165,27 @@ Routes::Routes(Accounts& accounts, std::size_t maxJsonBytes, std::size_t maxBlob
 {
 }
 
-void Routes::get(const std::string& pattern, Access access, Handler handler)
+void Routes::get(const std::string& pattern, RouteAccess access, Handler handler)
 {
     add("GET", pattern, access, std::move(handler), BodyKind::json);
 }
 
-void Routes::post(const std::string& pattern, Access access, Handler handler)
+void Routes::post(const std::string& pattern, RouteAccess access, Handler handler)
 {
     add("POST", pattern, access, std::move(handler), BodyKind::json);
 }
 
-void Routes::put(const std::string& pattern, Access access, Handler handler, BodyKind body)
+void Routes::put(const std::string& pattern, RouteAccess access, Handler handler, BodyKind body)
 {
     add("PUT", pattern, access, std::move(handler), body);
 }
 
-void Routes::del(const std::string& pattern, Access access, Handler handler)
+void Routes::del(const std::string& pattern, RouteAccess access, Handler handler)
 {
     add("DELETE", pattern, access, std::move(handler), BodyKind::json);
 }
 
-void Routes::add(const char* method, const std::string& pattern, Access access, Handler handler, BodyKind body)
+void Routes::add(const char* method, const std::string& pattern, RouteAccess access, Handler handler, BodyKind body)
 {
     std::optional<std::regex> regex;
     if (!isPlainPath(pattern)) regex.emplace(pattern);
@@ -222,13 +222,13 @@ std::optional<Reply> Routes::refusalOfHead(const Route& route, const RequestHead
     if (declared && *declared > limit) return tooLarge(limit);
     if (head.header("Content-Type").rfind("multipart/form-data", 0) == 0)
         return Reply::error(400, "Multipart bodies are not accepted");
-    if (route.access == Access::signedIn && Request{head}.bearerToken().empty()) return Reply::error(401, "Not signed in");
+    if (route.access == RouteAccess::signedIn && Request{head}.bearerToken().empty()) return Reply::error(401, "Not signed in");
     return std::nullopt;
 }
 
 std::optional<Reply> Routes::authenticate(const Route& route, Request& request) const
 {
-    if (route.access != Access::signedIn) return std::nullopt;
+    if (route.access != RouteAccess::signedIn) return std::nullopt;
     try {
         request.caller = accounts_.authenticate(request.bearerToken());
     } catch (...) {

@@ -88,7 +88,8 @@ struct Reply {
     static Reply error(int status, const std::string& message);
 };
 
-enum class Access { open, signedIn };
+// Whether a route needs a signed-in session (what a person may do is the core's Access).
+enum class RouteAccess { open, signedIn };
 
 // The largest body a route accepts: JSON calls or blob uploads.
 enum class BodyKind { json, blob };
@@ -102,7 +103,7 @@ public:
         std::string pattern;
         // None for a pattern without special characters: it is compared as it is.
         std::optional<std::regex> regex;
-        Access access;
+        RouteAccess access;
         Handler handler;
         BodyKind body;
     };
@@ -110,11 +111,11 @@ public:
     Routes(Accounts& accounts, std::size_t maxJsonBytes, std::size_t maxBlobBytes,
            std::function<void(const std::string&)> log);
 
-    void get(const std::string& pattern, Access access, Handler handler);
-    void post(const std::string& pattern, Access access, Handler handler);
-    void put(const std::string& pattern, Access access, Handler handler, BodyKind body = BodyKind::json);
+    void get(const std::string& pattern, RouteAccess access, Handler handler);
+    void post(const std::string& pattern, RouteAccess access, Handler handler);
+    void put(const std::string& pattern, RouteAccess access, Handler handler, BodyKind body = BodyKind::json);
     // DELETE, without a body.
-    void del(const std::string& pattern, Access access, Handler handler);
+    void del(const std::string& pattern, RouteAccess access, Handler handler);
 
     // Every route is added.
     void finish() { finished_ = true; }
@@ -150,7 +151,7 @@ public:
     bool logging() const { return static_cast<bool>(log_); }
 
 private:
-    void add(const char* method, const std::string& pattern, Access access, Handler handler, BodyKind body);
+    void add(const char* method, const std::string& pattern, RouteAccess access, Handler handler, BodyKind body);
 
     Accounts& accounts_;
     std::size_t maxJsonBytes_;

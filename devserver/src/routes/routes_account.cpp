@@ -63,7 +63,7 @@ bool isSessionId(const std::string& id)
 
 void addAccountRoutes(Routes& routes, Server& server)
 {
-    routes.post("/api/login", Access::open, [&server](const Request& request) {
+    routes.post("/api/login", RouteAccess::open, [&server](const Request& request) {
         const JsonObject body = request.jsonBody();
         const std::string username = RequestJson::requireText(body, "username", maxNameLength);
         const std::string password = RequestJson::requireText(body, "password", 1024);
@@ -71,13 +71,13 @@ void addAccountRoutes(Routes& routes, Server& server)
             server.accounts().signInWithPassword(username, password, deviceOf(request, body), request.remoteAddress()));
     });
 
-    routes.post("/api/login/link", Access::open, [&server](const Request& request) {
+    routes.post("/api/login/link", RouteAccess::open, [&server](const Request& request) {
         const JsonObject body = request.jsonBody();
         const std::string code = RequestJson::requireText(body, "code", 128);
         return signedIn(server.accounts().signInWithCode(code, deviceOf(request, body), request.remoteAddress()));
     });
 
-    routes.post("/api/login/email", Access::open, [&server](const Request& request) {
+    routes.post("/api/login/email", RouteAccess::open, [&server](const Request& request) {
         const JsonObject body = request.jsonBody();
         const std::optional<std::string> username = RequestJson::optionalText(body, "username", maxNameLength);
         const std::optional<std::string> email = RequestJson::optionalText(body, "email", maxNameLength);
@@ -95,7 +95,7 @@ void addAccountRoutes(Routes& routes, Server& server)
         return Reply::json(answer);
     });
 
-    routes.post("/api/password", Access::signedIn, [&server](const Request& request) {
+    routes.post("/api/password", RouteAccess::signedIn, [&server](const Request& request) {
         const JsonObject body = request.jsonBody();
         const std::optional<std::string> oldPassword = RequestJson::optionalText(body, "oldPassword", 1024);
         const std::string newPassword = RequestJson::requireText(body, "newPassword", 1024);
@@ -109,13 +109,13 @@ void addAccountRoutes(Routes& routes, Server& server)
     });
 
     // The device forgets its token whatever the answer, so a token already ended is fine too.
-    routes.post("/api/logout", Access::open, [&server](const Request& request) {
+    routes.post("/api/logout", RouteAccess::open, [&server](const Request& request) {
         if (const auto caller = server.accounts().authenticate(request.bearerToken()))
             server.accounts().endSession(caller->userId, caller->sessionId);
         return Reply::json(ok());
     });
 
-    routes.get("/api/me/sessions", Access::signedIn, [&server](const Request& request) {
+    routes.get("/api/me/sessions", RouteAccess::signedIn, [&server](const Request& request) {
         JsonArray list;
         for (const SessionInfo& session : server.accounts().sessions(request.signedIn().userId)) {
             JsonObject entry;
@@ -132,12 +132,12 @@ void addAccountRoutes(Routes& routes, Server& server)
         return Reply::json(answer);
     });
 
-    routes.post("/api/me/sessions/logout-others", Access::signedIn, [&server](const Request& request) {
+    routes.post("/api/me/sessions/logout-others", RouteAccess::signedIn, [&server](const Request& request) {
         return Reply::json(
             ended(server.accounts().endOtherSessions(request.signedIn().userId, request.signedIn().sessionId)));
     });
 
-    routes.post(R"(/api/me/sessions/([^/]+)/logout)", Access::signedIn, [&server](const Request& request) {
+    routes.post(R"(/api/me/sessions/([^/]+)/logout)", RouteAccess::signedIn, [&server](const Request& request) {
         const std::string id = request.pathPart(1);
         if (!isSessionId(id) || !server.accounts().endSession(request.signedIn().userId, id))
             throw HttpError(404, "No such session");

@@ -164,7 +164,7 @@ void addAdminRoutes(Routes& routes, Server& server)
 {
     auto state = std::make_shared<AdminRoutesState>();
 
-    routes.post(R"(/api/admin/users/([^/]+)/password)", Access::signedIn,
+    routes.post(R"(/api/admin/users/([^/]+)/password)", RouteAccess::signedIn,
                 guarded(server, {adminRoutesManager, "Only people managers may change logins"},
                         [&server](const Request& request) {
         const std::string id = request.pathPart(1);
@@ -202,7 +202,7 @@ void addAdminRoutes(Routes& routes, Server& server)
 
     // A new password made by the server and mailed with the username to the person's private
     // e-mail, else the company one.
-    routes.post(R"(/api/admin/users/([^/]+)/send-login)", Access::signedIn,
+    routes.post(R"(/api/admin/users/([^/]+)/send-login)", RouteAccess::signedIn,
                 guarded(server, {adminRoutesManager, "Only people managers may send logins"},
                         [&server](const Request& request) {
         const std::string id = request.pathPart(1);
@@ -240,7 +240,7 @@ void addAdminRoutes(Routes& routes, Server& server)
         return Reply::json(answer);
     }));
 
-    routes.post(R"(/api/admin/users/([^/]+)/logout-all)", Access::signedIn,
+    routes.post(R"(/api/admin/users/([^/]+)/logout-all)", RouteAccess::signedIn,
                 guarded(server, {adminRoutesManager, "Only people managers may sign people out"},
                         [&server](const Request& request) {
         const std::string id = request.pathPart(1);
@@ -258,7 +258,7 @@ void addAdminRoutes(Routes& routes, Server& server)
         return Reply::json(adminRoutesEnded(ended));
     }));
 
-    routes.post("/api/admin/stations", Access::signedIn,
+    routes.post("/api/admin/stations", RouteAccess::signedIn,
                 guarded(server, {[](const Person& p) { return PeopleRules::canActivateStations(p); }, "Only a creator may activate station logins"},
                         [&server](const Request& request) {
         auto db = server.database().lock();
@@ -304,7 +304,7 @@ void addAdminRoutes(Routes& routes, Server& server)
         return Reply::json(answer);
     }));
 
-    routes.post(R"(/api/admin/stations/([^/]+)/logout-all)", Access::signedIn,
+    routes.post(R"(/api/admin/stations/([^/]+)/logout-all)", RouteAccess::signedIn,
                 guarded(server, {adminRoutesManager, "Only people managers may sign station logins out"},
                         [&server](const Request& request) {
         const std::string id = request.pathPart(1);
@@ -318,7 +318,7 @@ void addAdminRoutes(Routes& routes, Server& server)
         return Reply::json(adminRoutesEnded(ended));
     }));
 
-    routes.get("/api/admin/cluster", Access::signedIn,
+    routes.get("/api/admin/cluster", RouteAccess::signedIn,
                 guarded(server, {adminRoutesCreator, "Only a creator may see the servers"},
                         [&server](const Request&) {
         JsonObject answer;
@@ -329,7 +329,7 @@ void addAdminRoutes(Routes& routes, Server& server)
         return Reply::json(answer);
     }));
 
-    routes.post("/api/admin/cluster/pair-code", Access::signedIn,
+    routes.post("/api/admin/cluster/pair-code", RouteAccess::signedIn,
                 guarded(server, {adminRoutesCreator, "Only a creator may add a server"},
                         [&server, state](const Request&) {
         const std::string code = Secrets::readablePassword(10);
@@ -349,7 +349,7 @@ void addAdminRoutes(Routes& routes, Server& server)
         return Reply::json(answer);
     }));
 
-    routes.get("/api/admin/activity", Access::signedIn,
+    routes.get("/api/admin/activity", RouteAccess::signedIn,
                 guarded(server, {[](const Person& p) { return AdminRules::canSeeActivity(p); }, "The activity log is for the Creator"},
                         [&server](const Request& request) {
         auto db = server.database().lock();

@@ -89,11 +89,11 @@ JsonObject toneList(LockedDb& db)
 
 void addAlarmToneRoutes(Routes& routes, Server& server)
 {
-    routes.get("/api/alarm-tones", Access::signedIn, [&server](const Request&) {
+    routes.get("/api/alarm-tones", RouteAccess::signedIn, [&server](const Request&) {
         auto db = server.database().lock();
         return Reply::json(toneList(db));
     });
-    routes.get(R"(/api/alarm-tones/([a-z0-9]+))", Access::signedIn, [&server](const Request& request) {
+    routes.get(R"(/api/alarm-tones/([a-z0-9]+))", RouteAccess::signedIn, [&server](const Request& request) {
         const std::string id = toneOf(request);
         auto db = server.database().lock();
         const std::optional<JsonObject> custom = replaced(db, id);
@@ -113,7 +113,7 @@ void addAlarmToneRoutes(Routes& routes, Server& server)
         return reply;
     });
     routes.put(
-        R"(/api/alarm-tones/([a-z0-9]+))", Access::signedIn,
+        R"(/api/alarm-tones/([a-z0-9]+))", RouteAccess::signedIn,
         guarded(server, alarmTonesManagerRight(), [&server](const Request& request) {
             auto db = server.database().lock();
             const std::string id = toneOf(request);
@@ -139,7 +139,7 @@ void addAlarmToneRoutes(Routes& routes, Server& server)
             return Reply::json(toneList(db));
         }),
         BodyKind::blob);
-    routes.del(R"(/api/alarm-tones/([a-z0-9]+))", Access::signedIn,
+    routes.del(R"(/api/alarm-tones/([a-z0-9]+))", RouteAccess::signedIn,
                guarded(server, alarmTonesManagerRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         const std::string id = toneOf(request);

@@ -68,7 +68,7 @@ JsonObject alarmsAnswer(const JsonObject& alarm)
 
 void addAlarmRoutes(Routes& routes, Server& server)
 {
-    routes.get("/api/alarms", Access::signedIn, [&server](const Request& request) {
+    routes.get("/api/alarms", RouteAccess::signedIn, [&server](const Request& request) {
         const std::string dutyId = request.query("dutyId");
         if (dutyId.empty()) throw badRequest("\"dutyId\" is missing");
         {
@@ -89,7 +89,7 @@ void addAlarmRoutes(Routes& routes, Server& server)
         return Reply::json(answer);
     });
 
-    routes.post("/api/alarms", Access::signedIn, [&server](const Request& request) {
+    routes.post("/api/alarms", RouteAccess::signedIn, [&server](const Request& request) {
         {
             auto db = server.database().lock();
             alarmsCaller(StoreLookup(db), request);
@@ -129,7 +129,7 @@ void addAlarmRoutes(Routes& routes, Server& server)
         return Reply::json(alarmsAnswer(server.alarms().raise(std::move(alarm))));
     });
 
-    routes.post(R"(/api/alarms/([^/]+)/ack)", Access::signedIn, [&server](const Request& request) {
+    routes.post(R"(/api/alarms/([^/]+)/ack)", RouteAccess::signedIn, [&server](const Request& request) {
         const std::string id = alarmsIdOf(request);
         const std::string& me = request.signedIn().userId;
         const std::optional<JsonObject> alarm = server.alarms().find(id);
@@ -143,7 +143,7 @@ void addAlarmRoutes(Routes& routes, Server& server)
         return Reply::json(alarmsAnswer(*server.alarms().find(id)));
     });
 
-    routes.post(R"(/api/alarms/([^/]+)/cancel)", Access::signedIn, [&server](const Request& request) {
+    routes.post(R"(/api/alarms/([^/]+)/cancel)", RouteAccess::signedIn, [&server](const Request& request) {
         const std::string id = alarmsIdOf(request);
         const std::optional<JsonObject> alarm = server.alarms().find(id);
         if (!alarm) throw HttpError(404, "no such alarm");

@@ -56,7 +56,7 @@ bool authorityPecReady(LockedDb& db)
 
 void addAuthorityRoutes(Routes& routes, Server& server)
 {
-    routes.post(R"(/api/authority/([^/]+)/send)", Access::signedIn,
+    routes.post(R"(/api/authority/([^/]+)/send)", RouteAccess::signedIn,
                 guarded(server, {[](const Person& me) { return me.canManagePeople(); }, "Only the office sends requests to the authority"},
                         [&server](const Request& request) {
         const QString id = QUrl::fromPercentEncoding(QByteArray::fromStdString(request.pathPart(1)));

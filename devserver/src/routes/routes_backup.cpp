@@ -163,12 +163,12 @@ void addBackupRoutes(Routes& routes, Server& server)
 {
     auto state = std::make_shared<BackupRoutesState>();
 
-    routes.get("/api/backups", Access::signedIn,
+    routes.get("/api/backups", RouteAccess::signedIn,
                 guarded(server, backupRoutesRight(), [&server, state](const Request&) {
         return Reply::json(backupRoutesListing(server, *state));
     }));
 
-    routes.post("/api/backups", Access::signedIn,
+    routes.post("/api/backups", RouteAccess::signedIn,
                 guarded(server, backupRoutesRight(), [&server, state](const Request& request) {
         SyncRecord caller;
         {
@@ -192,13 +192,13 @@ void addBackupRoutes(Routes& routes, Server& server)
     }));
 
     // Stops the backup being made; its POST answers 409 and no file is left.
-    routes.post("/api/backups/cancel", Access::signedIn,
+    routes.post("/api/backups/cancel", RouteAccess::signedIn,
                 guarded(server, backupRoutesRight(), [&server, state](const Request&) {
         if (state->making) state->cancel = true;
         return Reply::json(backupRoutesListing(server, *state));
     }));
 
-    routes.post(R"(/api/backups/([^/]+)/link)", Access::signedIn,
+    routes.post(R"(/api/backups/([^/]+)/link)", RouteAccess::signedIn,
                 guarded(server, backupRoutesRight(), [&server, state](const Request& request) {
         const std::string name = request.pathPart(1);
         backupRoutesNeedBackup(server, name);
@@ -215,7 +215,7 @@ void addBackupRoutes(Routes& routes, Server& server)
         return Reply::json(answer);
     }));
 
-    routes.get(R"(/api/backups/download/([^/]+))", Access::open, [&server, state](const Request& request) {
+    routes.get(R"(/api/backups/download/([^/]+))", RouteAccess::open, [&server, state](const Request& request) {
         BackupTicket ticket;
         {
             std::lock_guard lock(state->mutex);
@@ -244,7 +244,7 @@ void addBackupRoutes(Routes& routes, Server& server)
         return reply;
     });
 
-    routes.post("/api/backups/saved", Access::signedIn,
+    routes.post("/api/backups/saved", RouteAccess::signedIn,
                 guarded(server, backupRoutesRight(), [&server, state](const Request& request) {
         const std::string name = RequestJson::requireText(request.jsonBody(), "name", 100);
         backupRoutesNeedBackup(server, name);
@@ -259,7 +259,7 @@ void addBackupRoutes(Routes& routes, Server& server)
         return Reply::json(backupRoutesListing(server, *state));
     }));
 
-    routes.post("/api/backups/settings", Access::signedIn,
+    routes.post("/api/backups/settings", RouteAccess::signedIn,
                 guarded(server, backupRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         const std::int64_t days = RequestJson::optionalInteger(request.jsonBody(), "warnDays", -1, 1, 60);

@@ -105,7 +105,7 @@ VALUES(?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO NOTHING)")
 void addBlobRoutes(Routes& routes, Server& server)
 {
     routes.put(
-        R"(/api/blobs/([^/]+))", Access::signedIn,
+        R"(/api/blobs/([^/]+))", RouteAccess::signedIn,
         [&server](const Request& request) {
             const std::string id = request.pathPart(1);
             if (!isBlobId(id)) throw badRequest("Invalid blob id");
@@ -123,7 +123,7 @@ void addBlobRoutes(Routes& routes, Server& server)
         },
         BodyKind::blob);
 
-    routes.get(R"(/api/blobs/([^/]+))", Access::signedIn, [&server](const Request& request) {
+    routes.get(R"(/api/blobs/([^/]+))", RouteAccess::signedIn, [&server](const Request& request) {
         const std::string id = request.pathPart(1);
         if (!isBlobId(id)) throw badRequest("Invalid blob id");
         auto db = server.database().lock();

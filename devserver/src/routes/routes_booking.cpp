@@ -15,7 +15,7 @@ namespace DevServer {
 
 void addBookingRoutes(Routes& routes, Server& server)
 {
-    routes.get(R"(/api/booking/flights/([^/]+)/passengers)", Access::signedIn, [&server](const Request& request) {
+    routes.get(R"(/api/booking/flights/([^/]+)/passengers)", RouteAccess::signedIn, [&server](const Request& request) {
         const std::string flightId = request.pathPart(1);
         auto db = server.database().lock();
         const StoreLookup lookup(db);

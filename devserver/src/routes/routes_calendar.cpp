@@ -139,11 +139,11 @@ JsonObject linkAnswer(const Request& request, const std::string& secret)
 
 void addCalendarRoutes(Routes& routes, Server& server)
 {
-    routes.get("/api/calendar", Access::signedIn, [&server](const Request& request) {
+    routes.get("/api/calendar", RouteAccess::signedIn, [&server](const Request& request) {
         auto db = server.database().lock();
         return Reply::json(linkAnswer(request, currentSecret(db, request.signedIn().userId)));
     });
-    routes.post("/api/calendar/renew", Access::signedIn, [&server](const Request& request) {
+    routes.post("/api/calendar/renew", RouteAccess::signedIn, [&server](const Request& request) {
         auto db = server.database().lock();
         const std::string& userId = request.signedIn().userId;
         writeMeta(db, secretDigestKey(feedSecret(db, userId)), "");
@@ -151,7 +151,7 @@ void addCalendarRoutes(Routes& routes, Server& server)
         writeMeta(db, "calendarGen:" + userId, next);
         return Reply::json(linkAnswer(request, currentSecret(db, userId)));
     });
-    routes.get(R"(/calendar/([A-Za-z0-9_-]{20,100})\.ics)", Access::open, [&server](const Request& request) {
+    routes.get(R"(/calendar/([A-Za-z0-9_-]{20,100})\.ics)", RouteAccess::open, [&server](const Request& request) {
         const std::string secret = request.pathPart(1);
         auto db = server.database().lock();
         const std::optional<std::string> userId = readMeta(db, secretDigestKey(secret));

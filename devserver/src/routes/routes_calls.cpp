@@ -273,7 +273,7 @@ void addCallRoutes(Routes& routes, Server& server)
 {
     auto registry = std::make_shared<CallsRegistry>(server);
 
-    routes.post("/api/calls/start", Access::signedIn, [&server, registry](const Request& request) {
+    routes.post("/api/calls/start", RouteAccess::signedIn, [&server, registry](const Request& request) {
         {
             auto db = server.database().lock();
             requireCaller(StoreLookup(db), request);
@@ -313,7 +313,7 @@ void addCallRoutes(Routes& routes, Server& server)
         return Reply::json(callsAnswer(stored));
     });
 
-    routes.post(R"(/api/calls/([^/]+)/join)", Access::signedIn, [registry, &server](const Request& request) {
+    routes.post(R"(/api/calls/([^/]+)/join)", RouteAccess::signedIn, [registry, &server](const Request& request) {
         const std::string id = callsIdOf(request);
         const std::string& me = request.signedIn().userId;
         std::lock_guard lock(registry->mutex());
@@ -337,7 +337,7 @@ void addCallRoutes(Routes& routes, Server& server)
         return Reply::json(callsAnswer(call));
     });
 
-    routes.post(R"(/api/calls/([^/]+)/decline)", Access::signedIn, [registry](const Request& request) {
+    routes.post(R"(/api/calls/([^/]+)/decline)", RouteAccess::signedIn, [registry](const Request& request) {
         const std::string id = callsIdOf(request);
         const std::string& me = request.signedIn().userId;
         std::lock_guard lock(registry->mutex());
@@ -355,7 +355,7 @@ void addCallRoutes(Routes& routes, Server& server)
         return Reply::json(JsonObject{});
     });
 
-    routes.post(R"(/api/calls/([^/]+)/leave)", Access::signedIn, [registry](const Request& request) {
+    routes.post(R"(/api/calls/([^/]+)/leave)", RouteAccess::signedIn, [registry](const Request& request) {
         const std::string id = callsIdOf(request);
         std::lock_guard lock(registry->mutex());
         CallsEntry& call = callsLive(*registry, id);
@@ -376,7 +376,7 @@ void addCallRoutes(Routes& routes, Server& server)
         return Reply::json(JsonObject{});
     });
 
-    routes.post(R"(/api/calls/([^/]+)/speaker)", Access::signedIn, [registry](const Request& request) {
+    routes.post(R"(/api/calls/([^/]+)/speaker)", RouteAccess::signedIn, [registry](const Request& request) {
         const std::string id = callsIdOf(request);
         const std::string& me = request.signedIn().userId;
         std::lock_guard lock(registry->mutex());
@@ -394,7 +394,7 @@ void addCallRoutes(Routes& routes, Server& server)
         return Reply::json(callsAnswer(call));
     });
 
-    routes.post(R"(/api/calls/([^/]+)/signal)", Access::signedIn, [registry, &server](const Request& request) {
+    routes.post(R"(/api/calls/([^/]+)/signal)", RouteAccess::signedIn, [registry, &server](const Request& request) {
         if (request.bodyBytes.size() > kCallsSignalMax) throw HttpError(413, "the signal is too large");
         const std::string id = callsIdOf(request);
         std::lock_guard lock(registry->mutex());

@@ -110,13 +110,13 @@ RouteRight configRoutesRight()
 
 void addConfigRoutes(Routes& routes, Server& server)
 {
-    routes.get("/api/admin/config", Access::signedIn,
+    routes.get("/api/admin/config", RouteAccess::signedIn,
                 guarded(server, configRoutesRight(), [&server](const Request&) {
         auto db = server.database().lock();
         return Reply::json(configAnswer(configStored(db)));
     }));
 
-    routes.post("/api/admin/config", Access::signedIn,
+    routes.post("/api/admin/config", RouteAccess::signedIn,
                 guarded(server, configRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         const JsonObject body = request.jsonBody();
@@ -152,7 +152,7 @@ void addConfigRoutes(Routes& routes, Server& server)
         return Reply::json(answer);
     }));
 
-    routes.post("/api/admin/mail/test", Access::signedIn,
+    routes.post("/api/admin/mail/test", RouteAccess::signedIn,
                 guarded(server, configRoutesRight(), [&server](const Request& request) {
         const std::string to = QString::fromStdString(RequestJson::optionalText(request.jsonBody(), "to", 320).value_or(""))
                                    .trimmed()

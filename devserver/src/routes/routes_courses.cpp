@@ -32,7 +32,7 @@ std::string coursesEncode(const QString& text) { return QUrl::toPercentEncoding(
 
 void addCourseRoutes(Routes& routes, Server& server)
 {
-    routes.post("/api/partner/launch", Access::signedIn, guarded(server, coursesPersonRight(), [&server](const Request& request) {
+    routes.post("/api/partner/launch", RouteAccess::signedIn, guarded(server, coursesPersonRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         StoreLookup lookup(db);
         const Person me = requireCaller(lookup, request);
@@ -46,7 +46,7 @@ void addCourseRoutes(Routes& routes, Server& server)
         return Reply::json(answer);
     }));
 
-    routes.post("/api/partner/certificate-link", Access::signedIn, guarded(server, coursesPersonRight(), [&server](const Request& request) {
+    routes.post("/api/partner/certificate-link", RouteAccess::signedIn, guarded(server, coursesPersonRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         StoreLookup lookup(db);
         const Person me = requireCaller(lookup, request);
@@ -66,7 +66,7 @@ void addCourseRoutes(Routes& routes, Server& server)
     }));
 
     // The partner's pages, which this stand-in only names.
-    routes.get("/api/partner/stub", Access::open, [](const Request& request) {
+    routes.get("/api/partner/stub", RouteAccess::open, [](const Request& request) {
         return Reply::bytes("<html><body><p>Partner course " + QUrl::toPercentEncoding(QString::fromStdString(request.query("course"))).toStdString() +
                                 "</p></body></html>",
                             "text/html");

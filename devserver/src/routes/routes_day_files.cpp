@@ -98,7 +98,7 @@ void addDayFileRoutes(Routes& routes, Server& server)
 {
     static const std::string path = R"(/api/files/(.+))";
     routes.put(
-        path, Access::signedIn,
+        path, RouteAccess::signedIn,
         guarded(server, dayFilesOfficeRight(), [&server](const Request& request) {
             const QString file = dayFilesCheckedPath(request.pathPart(1));
             const std::string& body = request.body();
@@ -116,14 +116,14 @@ void addDayFileRoutes(Routes& routes, Server& server)
             return Reply::json(JsonObject{{"name", toJson(file.mid(cut + 1))}, {"size", static_cast<std::int64_t>(body.size())}});
         }),
         BodyKind::blob);
-    routes.del(path, Access::signedIn, guarded(server, dayFilesOfficeRight(), [&server](const Request& request) {
+    routes.del(path, RouteAccess::signedIn, guarded(server, dayFilesOfficeRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         const QString file = dayFilesCheckedPath(request.pathPart(1));
         if (!dayFilesRead(db, file)) throw HttpError(404, "File not found");
         db.prepare("DELETE FROM meta WHERE key = ?").bind(1, dayFilesKey(file)).run();
         return Reply::json(JsonObject{});
     }));
-    routes.get(path, Access::signedIn, [&server](const Request& request) {
+    routes.get(path, RouteAccess::signedIn, [&server](const Request& request) {
         const QString file = dayFilesCheckedPath(request.pathPart(1));
         auto db = server.database().lock();
         const StoreLookup lookup(db);

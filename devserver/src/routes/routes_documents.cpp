@@ -34,7 +34,7 @@ QStringList liveDocumentPaths(Server& server)
 void addDocumentRoutes(Routes& routes, Server& server)
 {
     // The files of a folder: the PDFs of its documents and those added by hand.
-    routes.get("/api/files", Access::signedIn, [&server](const Request& request) {
+    routes.get("/api/files", RouteAccess::signedIn, [&server](const Request& request) {
         const QString folder = QString::fromStdString(request.query("path"));
         if (folder.isEmpty() || folder.contains(QStringLiteral("..")) || folder.startsWith(u'/')) throw HttpError(400, "Invalid folder");
         JsonArray files;

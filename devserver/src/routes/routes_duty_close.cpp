@@ -64,7 +64,7 @@ JsonObject DayClose::purge(Server& server, LockedDb& db, const Person& me, const
 
 void addDutyCloseRoutes(Routes& routes, Server& server)
 {
-    routes.post("/api/office/purge-day", Access::signedIn, [&server](const Request& request) {
+    routes.post("/api/office/purge-day", RouteAccess::signedIn, [&server](const Request& request) {
         auto db = server.database().lock();
         const StoreLookup lookup(db);
         const Person me = requireCaller(lookup, request);

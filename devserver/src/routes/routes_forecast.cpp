@@ -43,7 +43,7 @@ double forecastPressure(double lat, double lon)
 
 void addForecastRoutes(Routes& routes, Server& /*server*/)
 {
-    routes.get("/v1/forecast", Access::open, [](const Request& request) {
+    routes.get("/v1/forecast", RouteAccess::open, [](const Request& request) {
         if (request.query("current") != "pressure_msl") throw HttpError(400, "Only current=pressure_msl is served");
         const std::vector<double> lats = forecastNumbers(request.query("latitude"));
         const std::vector<double> lons = forecastNumbers(request.query("longitude"));

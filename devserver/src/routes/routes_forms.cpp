@@ -49,7 +49,7 @@ void routesFormsNeedDutyWork(const StoreLookup& lookup, const Person& me, const 
 
 void addFormRoutes(Routes& routes, Server& server)
 {
-    routes.post("/api/documents/regenerate", Access::signedIn,
+    routes.post("/api/documents/regenerate", RouteAccess::signedIn,
                 guarded(server, routesFormsRight("only the crews and those who edit the roster may make documents again"),
                         [&server](const Request& request) {
         auto db = server.database().lock();
@@ -65,7 +65,7 @@ void addFormRoutes(Routes& routes, Server& server)
         return Reply::json(*written);
     }));
 
-    routes.post("/api/meteo/refresh", Access::signedIn,
+    routes.post("/api/meteo/refresh", RouteAccess::signedIn,
                 guarded(server, routesFormsRight("only the crews and those who edit the roster may fetch a duty's weather"),
                         [&server](const Request& request) {
         auto db = server.database().lock();

@@ -148,11 +148,11 @@ void addIdCardRoutes(Routes& routes, Server& server)
 {
     static const std::string person = R"(([A-Za-z0-9:_-]+))";
     static const std::string side = R"((front|rear|health))";
-    routes.get("/api/id-card/" + person, Access::signedIn, [&server](const Request& request) {
+    routes.get("/api/id-card/" + person, RouteAccess::signedIn, [&server](const Request& request) {
         auto db = server.database().lock();
         return Reply::json(idCardStatus(db, idCardOwnerOf(db, request, 1)));
     });
-    routes.get("/api/id-card/" + person + "/" + side, Access::signedIn, [&server](const Request& request) {
+    routes.get("/api/id-card/" + person + "/" + side, RouteAccess::signedIn, [&server](const Request& request) {
         auto db = server.database().lock();
         const std::string owner = idCardOwnerOf(db, request, 1);
         const std::string bytes = idCardPhotoOf(db, owner, request.pathPart(2));
@@ -160,7 +160,7 @@ void addIdCardRoutes(Routes& routes, Server& server)
         return Reply::bytes(bytes, "image/jpeg");
     });
     routes.put(
-        "/api/id-card/me/" + side, Access::signedIn,
+        "/api/id-card/me/" + side, RouteAccess::signedIn,
         [&server](const Request& request) {
             const std::string me = request.signedIn().userId;
             auto db = server.database().lock();
@@ -168,7 +168,7 @@ void addIdCardRoutes(Routes& routes, Server& server)
             return Reply::json(idCardStatus(db, me));
         },
         BodyKind::blob);
-    routes.put("/api/id-card/me/number", Access::signedIn, [&server](const Request& request) {
+    routes.put("/api/id-card/me/number", RouteAccess::signedIn, [&server](const Request& request) {
         const JsonObject body = request.jsonBody();
         const Json* n = body.if_contains("number");
         if (!n || !n->is_string()) throw HttpError(400, "\"number\" must be a text");
@@ -177,7 +177,7 @@ void addIdCardRoutes(Routes& routes, Server& server)
         IdCards::storeNumber(db, me, std::string(n->as_string()));
         return Reply::json(idCardStatus(db, me));
     });
-    routes.post("/api/id-card/me/read-number", Access::signedIn, [&server](const Request& request) {
+    routes.post("/api/id-card/me/read-number", RouteAccess::signedIn, [&server](const Request& request) {
         const std::string me = request.signedIn().userId;
         std::string front;
         {
@@ -194,7 +194,7 @@ void addIdCardRoutes(Routes& routes, Server& server)
         idCardWrite(db, me, card);
         return Reply::json(idCardStatus(db, me));
     });
-    routes.post("/api/id-card/me/read-tax-code", Access::signedIn, [&server](const Request& request) {
+    routes.post("/api/id-card/me/read-tax-code", RouteAccess::signedIn, [&server](const Request& request) {
         const std::string me = request.signedIn().userId;
         std::string health;
         {
@@ -209,7 +209,7 @@ void addIdCardRoutes(Routes& routes, Server& server)
         idCardWrite(db, me, card);
         return Reply::json(idCardStatus(db, me));
     });
-    routes.del("/api/id-card/me", Access::signedIn, [&server](const Request& request) {
+    routes.del("/api/id-card/me", RouteAccess::signedIn, [&server](const Request& request) {
         const std::string me = request.signedIn().userId;
         auto db = server.database().lock();
         writeMeta(db, idCardPhotoKey(me, "front"), "");
@@ -222,7 +222,7 @@ void addIdCardRoutes(Routes& routes, Server& server)
     });
     // New people from a photo of their card: the office and people managers only.
     routes.post(
-        "/api/office/id-card", Access::signedIn,
+        "/api/office/id-card", RouteAccess::signedIn,
         guarded(server,
                 {[](const Person& me) { return me.isSecretary() || me.canManagePeople(); },
                  "only the office and people managers may read identity cards"},
@@ -233,7 +233,7 @@ void addIdCardRoutes(Routes& routes, Server& server)
             if (body.size() < 3 || uchar(body[0]) != 0xFF || uchar(body[1]) != 0xD8) throw HttpError(415, "the photo must be a JPEG image");
             return Reply::json(JsonObject{{"data", idCardReadPhoto(body, idCardToday(server)).toJson()}});
         }));
-    routes.del("/api/id-card/me/health", Access::signedIn, [&server](const Request& request) {
+    routes.del("/api/id-card/me/health", RouteAccess::signedIn, [&server](const Request& request) {
         const std::string me = request.signedIn().userId;
         auto db = server.database().lock();
         writeMeta(db, idCardPhotoKey(me, "health"), "");

@@ -76,7 +76,7 @@ bool isPlainFileName(const std::string& name)
 
 void addInfoRoutes(Routes& routes, Server& server)
 {
-    routes.get("/api/info", Access::open, [&server](const Request&) {
+    routes.get("/api/info", RouteAccess::open, [&server](const Request&) {
         JsonObject info;
         info["name"] = std::string_view(server.options().name);
         info["serverVersion"] = BuildInfo::versionLabel;
@@ -105,7 +105,7 @@ void addInfoRoutes(Routes& routes, Server& server)
         return Reply::json(info);
     });
 
-    routes.get(R"(/download/([^/]+))", Access::open, [&server](const Request& request) {
+    routes.get(R"(/download/([^/]+))", RouteAccess::open, [&server](const Request& request) {
         const std::string name = request.pathPart(1);
         if (server.options().dataDir.empty() || !isPlainFileName(name)) throw HttpError(404, "Not found");
         std::optional<std::string> bytes = readFile(downloads(server) / name);

@@ -400,20 +400,20 @@ std::string LineBookings::takeBooking(Server& server, LockedDb& db, const std::s
 
 void addLineBookingRoutes(Routes& routes, Server& server)
 {
-    routes.post(R"(/api/booking/flights/([^/]+)/book)", Access::signedIn,
+    routes.post(R"(/api/booking/flights/([^/]+)/book)", RouteAccess::signedIn,
                 guarded(server, lineBookingsPlannerRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         const JsonObject body = request.jsonBody();
         return Reply::json(LineBookings::bookByOffice(server, db, request.signedIn().userId, request.pathPart(1), body));
     }));
 
-    routes.post(R"(/api/booking/bookings/([^/]+)/cancel)", Access::signedIn, [&server](const Request& request) {
+    routes.post(R"(/api/booking/bookings/([^/]+)/cancel)", RouteAccess::signedIn, [&server](const Request& request) {
         auto db = server.database().lock();
         LineBookings::cancelByOffice(server, db, request.signedIn().userId, request.pathPart(1));
         return Reply::json(JsonObject{{"ok", true}});
     });
 
-    routes.post(R"(/api/booking/bookings/([^/]+)/checkin)", Access::signedIn, [&server](const Request& request) {
+    routes.post(R"(/api/booking/bookings/([^/]+)/checkin)", RouteAccess::signedIn, [&server](const Request& request) {
         const std::string bookingId = request.pathPart(1);
         auto db = server.database().lock();
         const StoreLookup lookup(db);
@@ -440,7 +440,7 @@ void addLineBookingRoutes(Routes& routes, Server& server)
         return Reply::json(JsonObject{{"ok", true}});
     });
 
-    routes.get(R"(/api/booking/documents/([^/]+))", Access::signedIn, [&server](const Request& request) {
+    routes.get(R"(/api/booking/documents/([^/]+))", RouteAccess::signedIn, [&server](const Request& request) {
         const std::string documentId = request.pathPart(1);
         auto db = server.database().lock();
         const StoreLookup lookup(db);
@@ -461,7 +461,7 @@ void addLineBookingRoutes(Routes& routes, Server& server)
         return Reply::bytes(stmt.blob(1), stmt.text(0));
     });
 
-    routes.get("/api/booking/cancelled-passengers", Access::signedIn,
+    routes.get("/api/booking/cancelled-passengers", RouteAccess::signedIn,
                 guarded(server, lineBookingsPlannerRight(), [&server](const Request& request) {
         const QString daysText = QString::fromStdString(request.query("days"));
         bool ok = false;
@@ -491,7 +491,7 @@ FROM booking_cancellations WHERE cancelled_at >= ? ORDER BY cancelled_at DESC, r
         return Reply::json(JsonObject{{"passengers", std::move(out)}});
     }));
 
-    routes.post(R"(/api/booking/flights/([^/]+)/resolve)", Access::signedIn,
+    routes.post(R"(/api/booking/flights/([^/]+)/resolve)", RouteAccess::signedIn,
                 guarded(server, lineBookingsPlannerRight(), [&server](const Request& request) {
         const std::string flightId = request.pathPart(1);
         auto db = server.database().lock();
@@ -556,7 +556,7 @@ FROM booking_cancellations WHERE cancelled_at >= ? ORDER BY cancelled_at DESC, r
         return Reply::json(JsonObject{{"bookingIds", std::move(answerIds)}});
     }));
 
-    routes.get(R"(/api/booking/flights/([^/]+)/notice-mail)", Access::signedIn,
+    routes.get(R"(/api/booking/flights/([^/]+)/notice-mail)", RouteAccess::signedIn,
                 guarded(server, lineBookingsPlannerRight(), [&server](const Request& request) {
         const std::string flightId = request.pathPart(1);
         std::vector<std::string> bookingIds;
@@ -590,7 +590,7 @@ FROM booking_cancellations WHERE cancelled_at >= ? ORDER BY cancelled_at DESC, r
                                       {"recipients", static_cast<std::int64_t>(lineBookingsRecipients(lookup, noticed).size())}});
     }));
 
-    routes.post(R"(/api/booking/flights/([^/]+)/notice-mail)", Access::signedIn,
+    routes.post(R"(/api/booking/flights/([^/]+)/notice-mail)", RouteAccess::signedIn,
                 guarded(server, lineBookingsPlannerRight(), [&server](const Request& request) {
         const std::string flightId = request.pathPart(1);
         auto db = server.database().lock();

@@ -50,20 +50,20 @@ void addLongPollRoutes(Routes& routes, Server& server)
     // A waiting poll holds no thread: its answer is given when the wait ends.
     const auto answerWith = [](Reply::Give give) { return [give = std::move(give)](JsonObject answer) { give(Reply::json(answer)); }; };
 
-    routes.get("/api/comms/wait", Access::signedIn, [&server, answerWith](const Request& request) {
+    routes.get("/api/comms/wait", RouteAccess::signedIn, [&server, answerWith](const Request& request) {
         return Reply::waiting([&server, answerWith, after = cursor(request), timeout = timeoutMillis(request)](Reply::Give give) {
             server.comms().wait(after, timeout, answerWith(std::move(give)));
         });
     });
 
-    routes.get("/api/alarms/wait", Access::signedIn, [&server, answerWith](const Request& request) {
+    routes.get("/api/alarms/wait", RouteAccess::signedIn, [&server, answerWith](const Request& request) {
         return Reply::waiting([&server, answerWith, user = request.signedIn().userId, after = cursor(request),
                                ringing = ringingIds(request), timeout = timeoutMillis(request)](Reply::Give give) mutable {
             server.alarms().wait(user, after, std::move(ringing), timeout, answerWith(std::move(give)));
         });
     });
 
-    routes.get("/api/calls/wait", Access::signedIn, [&server, answerWith](const Request& request) {
+    routes.get("/api/calls/wait", RouteAccess::signedIn, [&server, answerWith](const Request& request) {
         return Reply::waiting([&server, answerWith, user = request.signedIn().userId, after = cursor(request),
                                timeout = timeoutMillis(request)](Reply::Give give) {
             server.calls().wait(user, after, timeout, answerWith(std::move(give)));

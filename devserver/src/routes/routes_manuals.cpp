@@ -179,7 +179,7 @@ void recordApproval(Server& server, LockedDb& db, const std::string& userId, con
 void addManualRoutes(Routes& routes, Server& server)
 {
     routes.put(
-        R"(/api/manuals/([^/]+))", Access::signedIn,
+        R"(/api/manuals/([^/]+))", RouteAccess::signedIn,
         guarded(server, manualsRoutesRight(), [&server](const Request& request) {
             auto db = server.database().lock();
             JsonObject answer;
@@ -191,7 +191,7 @@ void addManualRoutes(Routes& routes, Server& server)
         }),
         BodyKind::blob);
 
-    routes.del(R"(/api/manuals/([^/]+))", Access::signedIn,
+    routes.del(R"(/api/manuals/([^/]+))", RouteAccess::signedIn,
                 guarded(server, manualsRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         const StoreLookup lookup(db);
@@ -209,7 +209,7 @@ void addManualRoutes(Routes& routes, Server& server)
         return Reply::json(JsonObject{});
     }));
 
-    routes.post(R"(/api/manuals/([^/]+)/settings)", Access::signedIn,
+    routes.post(R"(/api/manuals/([^/]+)/settings)", RouteAccess::signedIn,
                 guarded(server, manualsRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         const JsonObject body = request.jsonBody();
@@ -218,7 +218,7 @@ void addManualRoutes(Routes& routes, Server& server)
         return Reply::json(JsonObject{});
     }));
 
-    routes.post(R"(/api/manuals/([^/]+)/approval)", Access::signedIn,
+    routes.post(R"(/api/manuals/([^/]+)/approval)", RouteAccess::signedIn,
                 guarded(server, manualsRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         const JsonObject body = request.jsonBody();
@@ -227,7 +227,7 @@ void addManualRoutes(Routes& routes, Server& server)
         return Reply::json(JsonObject{});
     }));
 
-    routes.get(R"(/api/manuals/([^/]+))", Access::signedIn, [&server](const Request& request) {
+    routes.get(R"(/api/manuals/([^/]+))", RouteAccess::signedIn, [&server](const Request& request) {
         auto db = server.database().lock();
         const StoreLookup lookup(db);
         const QString point = manualsRoutesPointId(request, lookup);

@@ -137,14 +137,14 @@ std::string mapToolConfigText(Server& server, const std::string& section, const 
 
 void addMapToolRoutes(Routes& routes, Server& server)
 {
-    routes.get("/api/maps/info", Access::signedIn, [](const Request&) {
+    routes.get("/api/maps/info", RouteAccess::signedIn, [](const Request&) {
         // Vector tiles come from the batch route of the offline packs; no elevation source here.
         return Reply::json(JsonObject{{"vector", JsonObject{{"available", true}, {"maxZoom", 15}, {"format", "mvt"}}},
                                       {"terrain", JsonObject{{"available", false}, {"maxZoom", 12}, {"format", "terrarium"}}}});
     });
 
     // Matches by name, name start before name part; near the given centre first.
-    routes.get("/api/geocode", Access::signedIn, [&server](const Request& request) {
+    routes.get("/api/geocode", RouteAccess::signedIn, [&server](const Request& request) {
         const std::string q = mapToolLower(QString::fromStdString(request.query("q")).trimmed().toStdString());
         if (q.empty()) throw badRequest("Missing q");
         if (q.size() > 200) throw badRequest("q too long");
@@ -174,7 +174,7 @@ void addMapToolRoutes(Routes& routes, Server& server)
     });
 
     // The nearest place within 30 km; "place" null when there is none.
-    routes.get("/api/geocode/reverse", Access::signedIn, [](const Request& request) {
+    routes.get("/api/geocode/reverse", RouteAccess::signedIn, [](const Request& request) {
         const double lat = mapToolNumber(request, "lat", true);
         const double lon = mapToolNumber(request, "lon", true);
         mapToolCheckPoint(lat, lon);
@@ -191,7 +191,7 @@ void addMapToolRoutes(Routes& routes, Server& server)
         return Reply::json(JsonObject{{"place", best ? Json(mapToolPlaceJson(*best)) : Json()}});
     });
 
-    routes.get("/api/aero", Access::signedIn, [](const Request&) {
+    routes.get("/api/aero", RouteAccess::signedIn, [](const Request&) {
         JsonArray airports;
         for (const MapToolAerodrome& a : mapToolAerodromes()) {
             JsonArray freqs;
@@ -208,7 +208,7 @@ void addMapToolRoutes(Routes& routes, Server& server)
         return Reply::json(JsonObject{{"source", "stand-in table"}, {"airports", std::move(airports)}, {"navaids", std::move(navaids)}});
     });
 
-    routes.get("/api/webcams", Access::signedIn, [&server](const Request& request) {
+    routes.get("/api/webcams", RouteAccess::signedIn, [&server](const Request& request) {
         const double lat = mapToolNumber(request, "lat", true);
         const double lon = mapToolNumber(request, "lon", true);
         mapToolCheckPoint(lat, lon);

@@ -27,7 +27,7 @@ void offlinePacksAppendLength(std::string& out, std::uint32_t length)
 
 void addOfflinePackRoutes(Routes& routes, Server& /*server*/)
 {
-    routes.post(R"(/api/maps/([a-z]+)/batch)", Access::signedIn, [](const Request& request) {
+    routes.post(R"(/api/maps/([a-z]+)/batch)", RouteAccess::signedIn, [](const Request& request) {
         const std::string kind = request.pathPart(1);
         if (kind != "vector" && kind != "terrain") throw HttpError(404, "No such tile kind");
         const JsonObject body = request.jsonBody();

@@ -86,7 +86,7 @@ void addPartnerRoutes(Routes& routes, Server& server)
   id TEXT PRIMARY KEY, data TEXT NOT NULL, api_key TEXT NOT NULL, secret_digest BLOB NOT NULL))");
     }
 
-    routes.get("/api/admin/partners", Access::signedIn,
+    routes.get("/api/admin/partners", RouteAccess::signedIn,
                 guarded(server, partnersRoutesRight(), [&server](const Request&) {
         auto db = server.database().lock();
         JsonArray list;
@@ -102,7 +102,7 @@ void addPartnerRoutes(Routes& routes, Server& server)
         return Reply::json(answer);
     }));
 
-    routes.post("/api/admin/partners", Access::signedIn,
+    routes.post("/api/admin/partners", RouteAccess::signedIn,
                 guarded(server, partnersRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         const JsonObject body = request.jsonBody();
@@ -137,7 +137,7 @@ void addPartnerRoutes(Routes& routes, Server& server)
         return Reply::json(answer);
     }));
 
-    routes.post(R"(/api/admin/partners/([^/]+))", Access::signedIn,
+    routes.post(R"(/api/admin/partners/([^/]+))", RouteAccess::signedIn,
                 guarded(server, partnersRoutesRight(), [&server](const Request& request) {
         const std::string id = request.pathPart(1);
         auto db = server.database().lock();
@@ -153,7 +153,7 @@ void addPartnerRoutes(Routes& routes, Server& server)
         return Reply::json(JsonObject{{"ok", true}});
     }));
 
-    routes.del(R"(/api/admin/partners/([^/]+))", Access::signedIn,
+    routes.del(R"(/api/admin/partners/([^/]+))", RouteAccess::signedIn,
                 guarded(server, partnersRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         db.prepare("DELETE FROM partners WHERE id = ?").bind(1, request.pathPart(1)).run();
@@ -161,7 +161,7 @@ void addPartnerRoutes(Routes& routes, Server& server)
         return Reply::json(JsonObject{{"ok", true}});
     }));
 
-    routes.post(R"(/api/admin/partners/([^/]+)/rotate)", Access::signedIn,
+    routes.post(R"(/api/admin/partners/([^/]+)/rotate)", RouteAccess::signedIn,
                 guarded(server, partnersRoutesRight(), [&server](const Request& request) {
         const std::string id = request.pathPart(1);
         const std::string secret = Secrets::newToken();
@@ -172,7 +172,7 @@ void addPartnerRoutes(Routes& routes, Server& server)
         return Reply::json(JsonObject{{"secret", partnersSecret(secret)}});
     }));
 
-    routes.post(R"(/api/admin/partners/([^/]+)/sync)", Access::signedIn,
+    routes.post(R"(/api/admin/partners/([^/]+)/sync)", RouteAccess::signedIn,
                 guarded(server, partnersRoutesRight(), [&server](const Request& request) {
         const std::string id = request.pathPart(1);
         auto db = server.database().lock();
@@ -189,7 +189,7 @@ void addPartnerRoutes(Routes& routes, Server& server)
         return Reply::json(answer);
     }));
 
-    routes.get(R"(/api/admin/partners/([^/]+)/sheet)", Access::signedIn,
+    routes.get(R"(/api/admin/partners/([^/]+)/sheet)", RouteAccess::signedIn,
                 guarded(server, partnersRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         const std::optional<JsonObject> data = partnersLoad(db, request.pathPart(1));

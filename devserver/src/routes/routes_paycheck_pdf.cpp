@@ -31,7 +31,7 @@ const PdfResources& routesPaycheckPdfResources()
 
 void addPaycheckPdfRoutes(Routes& routes, Server& server)
 {
-    routes.get(R"(/api/paychecks/([^/]+)/(\d{4}-\d{2})/pdf)", Access::signedIn, [&server](const Request& request) {
+    routes.get(R"(/api/paychecks/([^/]+)/(\d{4}-\d{2})/pdf)", RouteAccess::signedIn, [&server](const Request& request) {
         const QString userId = QString::fromStdString(request.pathPart(1));
         const QString month = QString::fromStdString(request.pathPart(2));
         auto db = server.database().lock();

@@ -83,7 +83,7 @@ std::string usernameOf(LockedDb& db, const std::string& userId)
 
 void addPeopleRoutes(Routes& routes, Server& server)
 {
-    routes.post("/api/admin/users", Access::signedIn,
+    routes.post("/api/admin/users", RouteAccess::signedIn,
                 guarded(server, peopleManagerRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         const StoreLookup lookup(db);
@@ -124,7 +124,7 @@ void addPeopleRoutes(Routes& routes, Server& server)
         return Reply::json(answer);
     }));
 
-    routes.post(R"(/api/admin/users/([^/]+)/login-code)", Access::signedIn, [&server](const Request& request) {
+    routes.post(R"(/api/admin/users/([^/]+)/login-code)", RouteAccess::signedIn, [&server](const Request& request) {
         const std::string id = request.pathPart(1);
         std::string username;
         {
@@ -150,7 +150,7 @@ void addPeopleRoutes(Routes& routes, Server& server)
         return Reply::json(answer);
     });
     // A one-time link mailed by the server to the person's own address.
-    routes.post(R"(/api/admin/users/([^/]+)/email-link)", Access::signedIn,
+    routes.post(R"(/api/admin/users/([^/]+)/email-link)", RouteAccess::signedIn,
                 guarded(server, peopleManagerRight(), [&server](const Request& request) {
         const std::string id = request.pathPart(1);
         std::string to, name;
@@ -176,7 +176,7 @@ void addPeopleRoutes(Routes& routes, Server& server)
 
     // The link for the caller's own e-mail program: the caller holds a way into the account, so
     // the rules are those of the sign-in code.
-    routes.post(R"(/api/admin/users/([^/]+)/mail-app-link)", Access::signedIn,
+    routes.post(R"(/api/admin/users/([^/]+)/mail-app-link)", RouteAccess::signedIn,
                 guarded(server, peopleManagerRight(), [&server](const Request& request) {
         const std::string id = request.pathPart(1);
         std::string username, to;

@@ -191,7 +191,7 @@ void addPositionRoutes(Routes& routes, Server& server)
     auto tickets = std::make_shared<FolderTickets>();
 
     // A ticket for one folder, for five minutes; the browser gets it in place of the token.
-    routes.post("/api/flights/folder-ticket", Access::signedIn, [&server, tickets](const Request& request) {
+    routes.post("/api/flights/folder-ticket", RouteAccess::signedIn, [&server, tickets](const Request& request) {
         const JsonObject body = request.jsonBody();
         const Json* folderValue = body.if_contains("folder");
         if (!folderValue || !folderValue->is_string()) throw badRequest("Missing folder");
@@ -208,7 +208,7 @@ void addPositionRoutes(Routes& routes, Server& server)
         return Reply::json(answer);
     });
 
-    routes.get(R"(/api/plates/([^/]+))", Access::signedIn, [&server](const Request& request) {
+    routes.get(R"(/api/plates/([^/]+))", RouteAccess::signedIn, [&server](const Request& request) {
         const std::string icao = request.pathPart(1);
         if (!isIcao(icao)) throw badRequest("Invalid ICAO code");
         namespace fs = std::filesystem;
@@ -245,7 +245,7 @@ void addPositionRoutes(Routes& routes, Server& server)
         return reply;
     });
 
-    routes.get(R"(/api/plates/([^/]+)/([^/]+))", Access::signedIn, [&server](const Request& request) {
+    routes.get(R"(/api/plates/([^/]+)/([^/]+))", RouteAccess::signedIn, [&server](const Request& request) {
         const std::string icao = request.pathPart(1);
         const std::string id = request.pathPart(2);
         if (!isIcao(icao) || !isChartId(id)) throw badRequest("Invalid chart");
@@ -256,7 +256,7 @@ void addPositionRoutes(Routes& routes, Server& server)
     });
 
     // The stand-in has no weather source: every brief is "unknown" and says so.
-    routes.post("/api/wx/brief", Access::signedIn, [&server](const Request& request) {
+    routes.post("/api/wx/brief", RouteAccess::signedIn, [&server](const Request& request) {
         const JsonObject body = request.jsonBody();
         const Json* points = body.if_contains("points");
         if (!points || !points->is_array() || points->as_array().empty()) throw badRequest("Missing route points");
@@ -280,7 +280,7 @@ void addPositionRoutes(Routes& routes, Server& server)
         return Reply::json(JsonObject{{"brief", std::move(brief)}});
     });
 
-    routes.get(R"(/browse/(.+)/)", Access::open, [&server, tickets](const Request& request) {
+    routes.get(R"(/browse/(.+)/)", RouteAccess::open, [&server, tickets](const Request& request) {
         const QString folder = checkedFolder(request.pathPart(1));
         const std::string ticket = request.query("ticket");
         const auto admitted = liveTicket(server, *tickets, ticket, folder.toStdString());
@@ -300,7 +300,7 @@ void addPositionRoutes(Routes& routes, Server& server)
     });
 
     // The day folders of the documents: one ticket for the whole list, never the session token.
-    routes.post("/api/documents/folder-ticket", Access::signedIn, [&server, tickets](const Request& request) {
+    routes.post("/api/documents/folder-ticket", RouteAccess::signedIn, [&server, tickets](const Request& request) {
         const std::int64_t now = server.clock().nowMillis();
         JsonObject answer;
         answer["ticket"] = tickets->issue(std::string(), now, request.signedIn().userId, request.signedIn().sessionId);
@@ -308,7 +308,7 @@ void addPositionRoutes(Routes& routes, Server& server)
         return Reply::json(answer);
     });
 
-    routes.get("/browse/", Access::open, [&server, tickets](const Request& request) {
+    routes.get("/browse/", RouteAccess::open, [&server, tickets](const Request& request) {
         const auto admitted = liveTicket(server, *tickets, request.query("ticket"), std::string());
         if (!admitted) throw HttpError(403, "This link has expired. Open the document folders again from the program.");
         {
@@ -336,7 +336,7 @@ void addPositionRoutes(Routes& routes, Server& server)
         return Reply::bytes(page, "text/html; charset=utf-8");
     });
 
-    routes.get(R"(/files/(.+)/([^/]+))", Access::open, [&server, tickets](const Request& request) {
+    routes.get(R"(/files/(.+)/([^/]+))", RouteAccess::open, [&server, tickets](const Request& request) {
         const QString folder = checkedFolder(request.pathPart(1));
         const QString file = QString::fromStdString(request.pathPart(2));
         if (!FlightFolders::files().contains(file)) throw HttpError(404, "File not found");
@@ -353,7 +353,7 @@ void addPositionRoutes(Routes& routes, Server& server)
         return Reply::bytes(folderJson(*flight), "application/json");
     });
 
-    routes.get("/api/positions", Access::signedIn, [&server](const Request&) {
+    routes.get("/api/positions", RouteAccess::signedIn, [&server](const Request&) {
         const qint64 now = server.clock().nowMillis();
         JsonArray fixes;
         JsonArray live;

@@ -37,7 +37,7 @@ QString rosterPlanDay(const JsonObject& body, std::string_view key)
 
 void addRosterRoutes(Routes& routes, Server& server)
 {
-    routes.post("/api/roster/plan", Access::signedIn,
+    routes.post("/api/roster/plan", RouteAccess::signedIn,
                 guarded(server, {[](const Person& me) { return me.canManagePeople(); }, "Only people managers may plan the roster"},
                         [&server](const Request& request) {
         auto db = server.database().lock();

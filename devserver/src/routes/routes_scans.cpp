@@ -439,7 +439,7 @@ void addScanRoutes(Routes& routes, Server& server)
     }
     const std::string one = R"(/api/scans/([A-Za-z0-9_-]{1,64}))";
 
-    routes.get(R"(/api/scans/?)", Access::signedIn, [&server](const Request& request) {
+    routes.get(R"(/api/scans/?)", RouteAccess::signedIn, [&server](const Request& request) {
         const std::string baseId = request.query("baseId");
         if (baseId.empty()) throw badRequest("\"baseId\" is missing");
         auto db = server.database().lock();
@@ -457,7 +457,7 @@ void addScanRoutes(Routes& routes, Server& server)
     });
 
     // Starting a scan of a building: not one of the scan screens' calls, the base page's.
-    routes.post(R"(/api/scans/?)", Access::signedIn,
+    routes.post(R"(/api/scans/?)", RouteAccess::signedIn,
                 guarded(server, scanRoutesRight(), [&server](const Request& request) {
         const JsonObject body = request.jsonBody();
         const std::string baseId = RequestJson::requireText(body, "baseId", 100);
@@ -466,12 +466,12 @@ void addScanRoutes(Routes& routes, Server& server)
         return Reply::json(BuildingScans::create(server, db, request.signedIn().userId, baseId, name).toJson());
     }));
 
-    routes.get(one, Access::signedIn, [&server](const Request& request) {
+    routes.get(one, RouteAccess::signedIn, [&server](const Request& request) {
         auto db = server.database().lock();
         return scanReply(requireScan(db, request.pathPart(1), server.clock().nowMillis()));
     });
 
-    routes.post(one, Access::signedIn,
+    routes.post(one, RouteAccess::signedIn,
                 guarded(server, scanRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         const JsonObject body = request.jsonBody();
@@ -483,7 +483,7 @@ void addScanRoutes(Routes& routes, Server& server)
         return scanReply(s);
     }));
 
-    routes.del(one, Access::signedIn,
+    routes.del(one, RouteAccess::signedIn,
                 guarded(server, scanRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         const std::string id = request.pathPart(1);
@@ -498,7 +498,7 @@ void addScanRoutes(Routes& routes, Server& server)
         return Reply::json(JsonObject{});
     }));
 
-    routes.get(one + "/photos", Access::signedIn, [&server](const Request& request) {
+    routes.get(one + "/photos", RouteAccess::signedIn, [&server](const Request& request) {
         auto db = server.database().lock();
         const std::string id = request.pathPart(1);
         requireScan(db, id, server.clock().nowMillis());
@@ -511,7 +511,7 @@ void addScanRoutes(Routes& routes, Server& server)
         return Reply::json(answer);
     });
 
-    routes.get(one + R"(/photos/([0-9]+))", Access::signedIn, [&server](const Request& request) {
+    routes.get(one + R"(/photos/([0-9]+))", RouteAccess::signedIn, [&server](const Request& request) {
         const int n = photoIndexOf(request);
         auto db = server.database().lock();
         auto stmt = db.prepare("SELECT data FROM scan_photos WHERE scan_id = ? AND idx = ?");
@@ -521,7 +521,7 @@ void addScanRoutes(Routes& routes, Server& server)
     });
 
     routes.put(
-        one + R"(/photos/([0-9]+))", Access::signedIn,
+        one + R"(/photos/([0-9]+))", RouteAccess::signedIn,
         guarded(server, scanRoutesRight(), [&server](const Request& request) {
             const int n = photoIndexOf(request);
             auto db = server.database().lock();
@@ -530,7 +530,7 @@ void addScanRoutes(Routes& routes, Server& server)
         BodyKind::blob);
 
     // The browser cannot send headers: the sign-in token comes in "t".
-    routes.get(one + R"(/photos\.zip)", Access::open, [&server](const Request& request) {
+    routes.get(one + R"(/photos\.zip)", RouteAccess::open, [&server](const Request& request) {
         const std::optional<Caller> caller = server.accounts().authenticate(request.query("t"));
         if (!caller) throw HttpError(401, "Not signed in");
         auto db = server.database().lock();
@@ -545,7 +545,7 @@ void addScanRoutes(Routes& routes, Server& server)
         return reply;
     });
 
-    routes.get(one + "/model", Access::signedIn, [&server](const Request& request) {
+    routes.get(one + "/model", RouteAccess::signedIn, [&server](const Request& request) {
         auto db = server.database().lock();
         const std::string id = request.pathPart(1);
         requireScan(db, id, server.clock().nowMillis());
@@ -559,7 +559,7 @@ void addScanRoutes(Routes& routes, Server& server)
         return reply;
     });
 
-    routes.get(one + "/rooms", Access::signedIn, [&server](const Request& request) {
+    routes.get(one + "/rooms", RouteAccess::signedIn, [&server](const Request& request) {
         auto db = server.database().lock();
         const std::string id = request.pathPart(1);
         requireScan(db, id, server.clock().nowMillis());
@@ -569,7 +569,7 @@ void addScanRoutes(Routes& routes, Server& server)
         return Reply::json(JsonText::parse(stmt.view(0)).as_object());
     });
 
-    routes.put(one + "/rooms", Access::signedIn,
+    routes.put(one + "/rooms", RouteAccess::signedIn,
                 guarded(server, scanRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         const JsonObject body = request.jsonBody();
@@ -595,7 +595,7 @@ void addScanRoutes(Routes& routes, Server& server)
         return Reply::json(JsonObject{});
     }));
 
-    routes.post(one + "/detect-rooms", Access::signedIn,
+    routes.post(one + "/detect-rooms", RouteAccess::signedIn,
                 guarded(server, scanRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         const JsonObject body = request.jsonBody();
@@ -607,7 +607,7 @@ void addScanRoutes(Routes& routes, Server& server)
         return Reply::json(standInRooms(door, area)->toJson());
     }));
 
-    routes.post(one + "/start", Access::signedIn,
+    routes.post(one + "/start", RouteAccess::signedIn,
                 guarded(server, scanRoutesRight(), [&server](const Request& request) {
         const JsonObject body = request.jsonBody();
         const double ceiling = requireNumber(body, "ceilingHeight");
@@ -618,7 +618,7 @@ void addScanRoutes(Routes& routes, Server& server)
             BuildingScans::start(server, db, request.signedIn().userId, request.pathPart(1), ceiling, flipUp, builder).toJson());
     }));
 
-    routes.post(one + "/cancel", Access::signedIn,
+    routes.post(one + "/cancel", RouteAccess::signedIn,
                 guarded(server, scanRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         const std::int64_t now = server.clock().nowMillis();
@@ -632,7 +632,7 @@ void addScanRoutes(Routes& routes, Server& server)
         return scanReply(s);
     }));
 
-    routes.post(one + "/discard-photos", Access::signedIn,
+    routes.post(one + "/discard-photos", RouteAccess::signedIn,
                 guarded(server, scanRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         const std::int64_t now = server.clock().nowMillis();
@@ -645,7 +645,7 @@ void addScanRoutes(Routes& routes, Server& server)
         return scanReply(s);
     }));
 
-    routes.post(one + "/confirm", Access::signedIn,
+    routes.post(one + "/confirm", RouteAccess::signedIn,
                 guarded(server, scanRoutesRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         const std::int64_t now = server.clock().nowMillis();
@@ -663,7 +663,7 @@ void addScanRoutes(Routes& routes, Server& server)
         return requireLocalBuild(server, db, request.signedIn().userId, request.pathPart(1));
     };
 
-    routes.post(one + "/local-progress", Access::signedIn,
+    routes.post(one + "/local-progress", RouteAccess::signedIn,
                 guarded(server, scanRoutesRight(), [&server, localBuild](const Request& request) {
         const JsonObject body = request.jsonBody();
         const std::string stage = RequestJson::requireText(body, "stage", 200);
@@ -677,12 +677,12 @@ void addScanRoutes(Routes& routes, Server& server)
         return Reply::json(JsonObject{});
     }));
 
-    routes.post(one + "/local-done", Access::signedIn, [&server](const Request& request) {
+    routes.post(one + "/local-done", RouteAccess::signedIn, [&server](const Request& request) {
         auto db = server.database().lock();
         return Reply::json(BuildingScans::localDone(server, db, request.signedIn().userId, request.pathPart(1)).toJson());
     });
 
-    routes.post(one + "/local-failed", Access::signedIn,
+    routes.post(one + "/local-failed", RouteAccess::signedIn,
                 guarded(server, scanRoutesRight(), [&server, localBuild](const Request& request) {
         const JsonObject body = request.jsonBody();
         const std::string message = RequestJson::optionalText(body, "message", 2000).value_or("");
@@ -695,7 +695,7 @@ void addScanRoutes(Routes& routes, Server& server)
     }));
 
     routes.put(
-        one + R"(/work/([^/]+))", Access::signedIn,
+        one + R"(/work/([^/]+))", RouteAccess::signedIn,
         [&server, localBuild](const Request& request) {
             const std::string file = request.pathPart(2);
             if (!isWorkFileName(file)) throw badRequest("Invalid file name");

@@ -30,7 +30,7 @@ std::string routesStayDay(const JsonObject& body, const char* key)
 
 void addStayRoutes(Routes& routes, Server& server)
 {
-    routes.post("/api/stay/booking-mail", Access::signedIn,
+    routes.post("/api/stay/booking-mail", RouteAccess::signedIn,
                 guarded(server,
                         {[](const Person& me) { return PersonTravel::canManageTravel(me); },
                          "Only those who manage travel may send booking lists"},

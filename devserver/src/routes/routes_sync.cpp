@@ -9,7 +9,7 @@ namespace DevServer {
 
 void addSyncRoutes(Routes& routes, Server& server)
 {
-    routes.post("/api/sync", Access::signedIn, [&server](const Request& request) {
+    routes.post("/api/sync", RouteAccess::signedIn, [&server](const Request& request) {
         // Read here: a malformed body is refused before anything is written.
         return Reply::streamed([&server, body = request.jsonBody(), caller = request.signedIn()](AnswerPieces& pieces) {
             server.sync().answer(body, caller, pieces);

@@ -275,7 +275,7 @@ void LineBookings::cancelFlight(Server& server, LockedDb& db, const std::string&
 
 void addTerminalRoutes(Routes& routes, Server& server)
 {
-    routes.post(R"(/api/booking/bookings/([^/]+)/terminal)", Access::signedIn,
+    routes.post(R"(/api/booking/bookings/([^/]+)/terminal)", RouteAccess::signedIn,
                 guarded(server, routesTerminalRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         const JsonObject body = request.jsonBody();
@@ -283,14 +283,14 @@ void addTerminalRoutes(Routes& routes, Server& server)
         return Reply::json(JsonObject{{"ok", true}});
     }));
 
-    routes.post(R"(/api/booking/flights/([^/]+)/walkins)", Access::signedIn,
+    routes.post(R"(/api/booking/flights/([^/]+)/walkins)", RouteAccess::signedIn,
                 guarded(server, routesTerminalRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         const JsonObject body = request.jsonBody();
         return Reply::json(LineBookings::addWalkIn(server, db, request.signedIn().userId, request.pathPart(1), body));
     }));
 
-    routes.del(R"(/api/booking/walkins/([^/]+))", Access::signedIn,
+    routes.del(R"(/api/booking/walkins/([^/]+))", RouteAccess::signedIn,
                 guarded(server, routesTerminalRight(), [&server](const Request& request) {
         const std::string bookingId = request.pathPart(1);
         auto db = server.database().lock();
@@ -306,7 +306,7 @@ void addTerminalRoutes(Routes& routes, Server& server)
         return Reply::json(JsonObject{{"ok", true}});
     }));
 
-    routes.get(R"(/api/booking/flights/([^/]+)/travellers)", Access::signedIn,
+    routes.get(R"(/api/booking/flights/([^/]+)/travellers)", RouteAccess::signedIn,
                 guarded(server, routesTerminalRight(), [&server](const Request& request) {
         const std::string flightId = request.pathPart(1);
         const QString q = QString::fromStdString(request.query("q")).trimmed().toLower();
@@ -341,7 +341,7 @@ void addTerminalRoutes(Routes& routes, Server& server)
         return Reply::json(JsonObject{{"travellers", std::move(travellers)}});
     }));
 
-    routes.post(R"(/api/booking/flights/([^/]+)/cancel)", Access::signedIn,
+    routes.post(R"(/api/booking/flights/([^/]+)/cancel)", RouteAccess::signedIn,
                 guarded(server, routesTerminalRight(), [&server](const Request& request) {
         auto db = server.database().lock();
         const JsonObject body = request.jsonBody();
@@ -350,7 +350,7 @@ void addTerminalRoutes(Routes& routes, Server& server)
         return Reply::json(JsonObject{{"ok", true}});
     }));
 
-    routes.get(R"(/api/booking/flights/([^/]+)/cancel-mail)", Access::signedIn,
+    routes.get(R"(/api/booking/flights/([^/]+)/cancel-mail)", RouteAccess::signedIn,
                 guarded(server, routesTerminalRight(), [&server](const Request& request) {
         const std::string flightId = request.pathPart(1);
         auto db = server.database().lock();
@@ -369,7 +369,7 @@ void addTerminalRoutes(Routes& routes, Server& server)
         return Reply::json(answer);
     }));
 
-    routes.post(R"(/api/booking/flights/([^/]+)/cancel-mail)", Access::signedIn,
+    routes.post(R"(/api/booking/flights/([^/]+)/cancel-mail)", RouteAccess::signedIn,
                 guarded(server, routesTerminalRight(), [&server](const Request& request) {
         const std::string flightId = request.pathPart(1);
         auto db = server.database().lock();

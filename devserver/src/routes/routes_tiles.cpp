@@ -166,7 +166,7 @@ void addTileRoutes(Routes& routes, Server& /*server*/)
 {
     auto artist = std::make_shared<TileArtist>();
     auto memory = std::make_shared<TileMemory>();
-    routes.get(R"(/api/tiles/(\d+)/(\d+)/(\d+)\.png)", Access::signedIn, [artist, memory](const Request& request) {
+    routes.get(R"(/api/tiles/(\d+)/(\d+)/(\d+)\.png)", RouteAccess::signedIn, [artist, memory](const Request& request) {
         const int z = tileNumber(request.pathPart(1));
         const int x = tileNumber(request.pathPart(2));
         const int y = tileNumber(request.pathPart(3));

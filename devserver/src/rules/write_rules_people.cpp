@@ -53,7 +53,7 @@ QString peopleRightsRefusal(const WriteRequest& w, const QString& key)
     for (const QString& added : addedEntries(w.stored, w.merged, key))
         if (!tryParseAccess(added)) return "no right is called " + quoted(added);
     for (const QString& changed : changedEntries(w.stored, w.merged, key))
-        if (const std::optional<::Access> right = tryParseAccess(changed); right && !PeopleRules::canGiveRight(w.writer, *right))
+        if (const std::optional<Access> right = tryParseAccess(changed); right && !PeopleRules::canGiveRight(w.writer, *right))
             return "you may not give or take the right " + quoted(label(*right));
     return {};
 }
