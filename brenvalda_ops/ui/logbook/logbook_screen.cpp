@@ -284,14 +284,15 @@ const LogbookScreen::Worked& LogbookScreen::worked(const QString& upper, const Q
     }
     const LogCategory category = w.hasSwitch ? category_ : LogCategory::helicopter;
     if (w.today != today || w.category != category) {
-        QList<LogbookLine> upToToday;
+        // The previous experience, then the lines up to today as they pass: a second copy of
+        // years of lines would cost as long again.
+        w.toDate = book.totals(category, QList<LogbookLine>());
         w.ofCategory.clear();
         for (const LogbookLine& l : w.all) {
             if (l.category != category) continue;
             w.ofCategory << l;
-            if (l.date <= today) upToToday << l;
+            if (l.date <= today) w.toDate.addLine(l);
         }
-        w.toDate = book.totals(category, upToToday);
         w.today = today;
         w.category = category;
     }
