@@ -22,6 +22,7 @@
 #include "ui/admin/aircraft_editor.h"
 #include "ui/admin/simulator_editor.h"
 #include "ui/admin/fleet_view.h"
+#include "ui/widgets/repo_builder.h"
 #include "services/platform/plugin_registry.h"
 #include "ui/admin/heli_model_page.h"
 #include "ui/admin/heli_seating_card.h"
@@ -572,12 +573,15 @@ TEST(FleetBoard, TheCardsFollowTheWidthOfTheWindow)
     const int narrow = cardWidth();
     EXPECT_EQ(FleetRules::layoutFor(boardWidth()).columns, 1);
     EXPECT_EQ(narrow, int(FleetRules::layoutFor(boardWidth()).cardWidth));
-    // Wider, the board builds its cards again in three columns instead of keeping one wide card.
+    // Wider, the board lays its cards out in three columns instead of keeping one wide card,
+    // the cards it built taking the new width in place.
+    const int builds = f.window->findChild<FleetView*>()->builder()->builds();
     f.window->resize(1400, 900);
     UiTest::pump();
     EXPECT_EQ(FleetRules::layoutFor(boardWidth()).columns, 3);
     EXPECT_EQ(cardWidth(), int(FleetRules::layoutFor(boardWidth()).cardWidth));
     EXPECT_LT(cardWidth(), narrow);
+    EXPECT_EQ(f.window->findChild<FleetView*>()->builder()->builds(), builds);
 }
 
 TEST(FleetHelicopter, KitsAreTheCreatorsAndRemovalAsksForTheRegistration)

@@ -22,8 +22,12 @@ bool Fleet::canChangeCreatorFields(const Repo& repo) { return FleetRules::canCha
 
 QString Fleet::normName(const QString& text)
 {
-    QString out = text.toUpper();
-    out.remove(QRegularExpression(QStringLiteral("[^A-Z0-9]")));
+    // Without a pattern: the hangar compares every pilot's types with every helicopter's model.
+    const QString upper = text.toUpper();
+    QString out;
+    out.reserve(upper.size());
+    for (QChar c : upper)
+        if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) out += c;
     return out;
 }
 

@@ -39,15 +39,6 @@ QList<Helicopter> FleetRules::ordered(QList<Helicopter> list)
     return list;
 }
 
-bool FleetRules::flies(const Person& person, const QString& model)
-{
-    const QString m = Fleet::normName(model);
-    if (m.isEmpty()) return false;
-    for (const QString& t : person.record().strings("aircraftTypes"))
-        if (Fleet::normName(t) == m) return true;
-    return false;
-}
-
 FleetRules::Layout FleetRules::layoutFor(double w)
 {
     Layout l;
@@ -93,6 +84,15 @@ QString FleetRules::addHangar(Repo& repo, const QString& type)
 }
 
 namespace {
+
+// The cards keep the board's width as it changes: the view sets the width of each in place.
+const char* const fleetCardProperty = "fleetCard";
+
+void fleetViewCard(QWidget* card, double cardWidth)
+{
+    card->setProperty(fleetCardProperty, true);
+    card->setFixedWidth(static_cast<int>(cardWidth));
+}
 
 QWidget* fleetViewFigure(const QString& value, const QString& label, const QColor& colour, const QString& name)
 {
@@ -170,25 +170,30 @@ QWidget* fleetViewTypes(QPointer<Repo> store, const QList<HeliType>& types, cons
 QWidget* fleetViewHelicopters(Repo& repo, const QList<Helicopter>& helis, double cardWidth)
 {
     QPointer<Repo> store(&repo);
-    QList<Person> pilots;
-    for (const Person& p : Lookups::people(repo))
-        if (p.isPilot(repo.creatorActsAsAllRoles())) pilots.append(p);
+    // The pilots on each type, their types read once rather than once per helicopter.
+    QHash<QString, int> onTypes;
+    for (const Person& p : Lookups::people(repo)) {
+        if (!p.isPilot(repo.creatorActsAsAllRoles())) continue;
+        QSet<QString> types;
+        for (const QString& t : p.record().strings("aircraftTypes")) types.insert(Fleet::normName(t));
+        for (const QString& t : std::as_const(types)) ++onTypes[t];
+    }
     auto* cards = new QWidget;
     auto* cl = new FlowLayout(cards, 14, 14);
     const QHash<QString, QString> at = HelicopterLocation::heliBaseIds(repo, helis);
     for (const Helicopter& h : helis) {
-        int onType = 0;
-        for (const Person& p : pilots)
-            if (FleetRules::flies(p, h.model())) ++onType;
+        const QString model = Fleet::normName(h.model());
+        const int onType = model.isEmpty() ? 0 : onTypes.value(model);
         const auto base = Lookups::base(repo, at.value(h.id()));
         const QList<FuelUplift> uplifts = Lookups::fuelUplifts(repo, {.helicopterId = h.id()});
         auto* card = new HelicopterCard(repo, h, base, onType, uplifts.isEmpty() ? std::nullopt : std::optional(uplifts.first()));
-        card->setFixedWidth(static_cast<int>(cardWidth));
+        fleetViewCard(card, cardWidth);
         cl->addWidget(card);
     }
     auto* addHeli = new HangarAddTile(QStringLiteral("Add helicopter"), {});
     addHeli->setObjectName(QStringLiteral("fleet-add-helicopter"));
-    addHeli->setFixedSize(static_cast<int>(cardWidth), 140);
+    addHeli->setFixedHeight(140);
+    fleetViewCard(addHeli, cardWidth);
     addHeli->setOnTap([addHeli, store] {
         if (store) pushPage(addHeli, new HelicopterEditor(*store, FleetRules::addHelicopter(*store)));
     });
@@ -211,12 +216,12 @@ void fleetViewAddHangar(QVBoxLayout* layout, QPointer<Repo> store, const FleetVi
     auto* box = new QWidget;
     auto* bl = new FlowLayout(box, 14, 14);
     for (HangarTile* t : hangar.tiles) {
-        t->setFixedWidth(static_cast<int>(cardWidth));
+        fleetViewCard(t, cardWidth);
         bl->addWidget(t);
     }
     auto* add = new HangarAddTile(hangar.addLabel, {});
     add->setObjectName(hangar.addName);
-    add->setFixedWidth(static_cast<int>(cardWidth));
+    fleetViewCard(add, cardWidth);
     add->setOnTap([add, store, editor = hangar.editor, type = hangar.type] {
         if (store) pushPage(add, editor(*store, FleetRules::addHangar(*store, type)));
     });
@@ -232,6 +237,7 @@ QWidget* fleetViewBuild(Repo& repo, QWidget* view)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("fleet-column"));
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(lay.margin, lay.margin, lay.margin, lay.margin);
     layout->setSpacing(14);
@@ -280,5 +286,14 @@ void FleetView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     const FleetRules::Layout lay = FleetRules::layoutFor(width());
-    if (std::pair(lay.columns, int(lay.cardWidth)) != built_) builder_->scheduleRebuild();
+    if (std::pair(lay.columns, int(lay.cardWidth)) == built_) return;
+    built_ = {lay.columns, int(lay.cardWidth)};
+    // The flow lays the cards out in as many columns as fit: a new width changes their widths
+    // and the margins, not what they show, so nothing is built again.
+    QWidget* content = builder_->content();
+    if (!content) return;
+    if (auto* column = content->findChild<QWidget*>(QStringLiteral("fleet-column")); column && column->layout())
+        column->layout()->setContentsMargins(lay.margin, lay.margin, lay.margin, lay.margin);
+    for (QWidget* card : content->findChildren<QWidget*>())
+        if (card->property(fleetCardProperty).toBool()) card->setFixedWidth(static_cast<int>(lay.cardWidth));
 }

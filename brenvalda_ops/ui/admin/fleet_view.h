@@ -18,8 +18,6 @@ namespace FleetRules {
 
 // Active before inactive, then by model, then by registration.
 QList<Helicopter> ordered(QList<Helicopter> helicopters);
-// The person's "aircraftTypes" hold the model, both normalised; never for an empty model.
-bool flies(const Person& person, const QString& model);
 // Columns, outer margin and card width of the board at a width.
 struct Layout {
     int columns = 1;
