@@ -46,7 +46,8 @@ MissionLinks MissionLinks::of(const Repo& lookup, const FlightRecorder* recorder
             const QDateTime local = toLocal(now);
             const QString today = isoDate(local.date());
             const QString earlier = isoDate(local.addSecs(-12 * 3600).date());
-            for (const Duty& candidate : Lookups::duties(lookup))
+            // The two days from their index, not every duty of the years.
+            for (const Duty& candidate : Lookups::dutiesBetween(lookup, earlier, today, false))
                 if (missionLinksUsable(candidate) && (candidate.date() == today || candidate.date() == earlier)) {
                     d = candidate;
                     break;

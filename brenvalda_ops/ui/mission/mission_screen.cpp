@@ -163,6 +163,8 @@ MissionScreen::MissionScreen(Repo& repo, Clock clock, QWidget* parent, UiPrefs* 
     connect(&repo_, &Repo::changed, this, &MissionScreen::scheduleRebuild);
     onLookChange(this, [this] { scheduleRebuild(); });
     if (recorder_) connect(recorder_, &FlightRecorder::changed, this, &MissionScreen::scheduleRebuild);
+    // Made inside the window, the page finds its services now and builds once, not again when shown.
+    takeWindowServices();
     rebuild();
 }
 
@@ -176,18 +178,29 @@ void MissionScreen::useSession(Session* session)
 
 void MissionScreen::scheduleRebuild() { gate_->request(); }
 
+bool MissionScreen::takeWindowServices()
+{
+    AppServices* services = AppScope::of(this);
+    if (!services) return false;
+    bool found = false;
+    if (!recorder_)
+        if (auto* r = qobject_cast<FlightRecorder*>(services->flightRecorder())) {
+            recorder_ = r;
+            connect(recorder_, &FlightRecorder::changed, this, &MissionScreen::scheduleRebuild);
+            found = true;
+        }
+    if (!prefs_) {
+        prefs();
+        found = true;
+    }
+    return found;
+}
+
 void MissionScreen::showEvent(QShowEvent* event)
 {
     PageScaffold::showEvent(event);
     // The window's services are known once the page lives in it.
-    if (!recorder_)
-        if (AppServices* services = AppScope::of(this))
-            if (auto* r = qobject_cast<FlightRecorder*>(services->flightRecorder())) {
-                recorder_ = r;
-                connect(recorder_, &FlightRecorder::changed, this, &MissionScreen::scheduleRebuild);
-                scheduleRebuild();
-            }
-    if (!prefs_ && AppScope::of(this)) scheduleRebuild();
+    if (takeWindowServices()) scheduleRebuild();
 }
 
 UiPrefs& MissionScreen::prefs() const

@@ -64,6 +64,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The recorder and the preferences of the window the page lives in; true when one was new.
+    bool takeWindowServices();
     void rebuild();
     void scheduleRebuild();
     FlightRecorder* recorder() const;
