@@ -428,6 +428,12 @@ std::vector<FlightLog> flightLogsIndexed(const RecordLookup& lookup, const Recor
     return liveFlightLogs(lookup.indexedAny(spec, keys), {});
 }
 
+std::vector<FlightLog> flightLogsIndexed(const RecordLookup& lookup, const RecordIndexSpec& spec, const QStringList& keys,
+                                         const std::vector<std::string>& reads, std::deque<SyncRecord>& copies)
+{
+    return liveFlightLogs(lookup.indexedAny(spec, keys), {}, &reads, &copies);
+}
+
 std::vector<FlightLog> flightLogsBetween(const RecordLookup& lookup, const QString& fromDay, const QString& toDay)
 {
     return liveFlightLogs(lookup.indexedIn(FlightLog::byDay(), fromDay, toDay), {});

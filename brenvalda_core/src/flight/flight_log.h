@@ -168,6 +168,9 @@ struct FlightLogFilter
 std::vector<FlightLog> flightLogs(const RecordLookup& lookup, const FlightLogFilter& filter = {});
 // The same of the flights an index files under any of the keys.
 std::vector<FlightLog> flightLogsIndexed(const RecordLookup& lookup, const RecordIndexSpec& spec, const QStringList& keys);
+// The same, each flight still packed read from a copy of only the fields named, as below.
+std::vector<FlightLog> flightLogsIndexed(const RecordLookup& lookup, const RecordIndexSpec& spec, const QStringList& keys,
+                                         const std::vector<std::string>& reads, std::deque<SyncRecord>& copies);
 // The same of the flights whose date() lies from..to (ISO days, both included).
 std::vector<FlightLog> flightLogsBetween(const RecordLookup& lookup, const QString& fromDay, const QString& toDay);
 // The same, each flight still packed read from a copy of only the fields named (keys, and

@@ -255,27 +255,38 @@ QList<LogbookRow> Logbook::recordedRows(const QString& from, const QString& to, 
     QList<LogbookRow> out;
     QSet<QString> handled;
     std::optional<FlightMerge::Candidates> candidates;
-    // The live duties by day, in the order the duties of one day are listed; read once.
-    std::optional<QHash<QString, QList<Duty>>> dutiesByDay;
+    // The live duties of a day, in the order they are listed; read once a day, from the index.
+    QHash<QString, QList<Duty>> dutiesByDay;
     // Recordings merge with those of the same helicopter close in time: two days either side
     // hold every group (a chain of flights ten minutes apart does not run for two days).
     const auto firstDay = tryParseIsoDay(from);
     const auto lastDay = tryParseIsoDay(to);
+    const bool shortSpan = !firstDay || !lastDay || firstDay->daysTo(*lastDay) <= 62;
     const auto makeCandidates = [&] {
         if (!firstDay || !lastDay) return FlightMerge::Candidates(repo_);
         return FlightMerge::Candidates(
             LandingSiteLookups::flightLogsBetween(repo_, isoDate(firstDay->addDays(-2)), isoDate(lastDay->addDays(2))));
     };
-    for (const FlightLog& log : LandingSiteLookups::flightLogsIndexed(repo_, FlightLog::byDay(), recordingDaysOf(repo_, personId, from, to))) {
-        if (handled.contains(log.id()) || !log.time(FlightEvent::engineOff)) continue;
-        const QString day = log.date();
+    // The company's recordings of those days are read from copies of what picks them out: most
+    // name a leg, and unpacking each whole, for years of days, held the logbook's opening.
+    static const std::vector<std::string> picks{"_deleted", "mergedInto", "t.*", "startedAt", "legId"};
+    std::deque<SyncRecord> copies;
+    for (const FlightLog& picked :
+         LandingSiteLookups::flightLogsIndexed(repo_, FlightLog::byDay(), recordingDaysOf(repo_, personId, from, to), picks, copies)) {
+        if (handled.contains(picked.id()) || !picked.time(FlightEvent::engineOff)) continue;
+        const QString day = picked.date();
         if (day < from || day > to) continue;
         // Its merge group would be skipped for this very leg; the other recordings of the
         // group find it in their own groups.
-        if (namesLiveLeg(repo_, log)) continue;
+        if (namesLiveLeg(repo_, picked)) continue;
+        const SyncRecord* whole = repo_.get(picked.id());
+        if (!whole) continue;
+        const FlightLog log(*whole);
 
-        if (!candidates) candidates.emplace(makeCandidates());
-        const FlightMerge merge = FlightMerge::of(*candidates, log);
+        // Over a long span the few recordings no leg names find their groups from the index;
+        // reading every recording of the span whole would cost the years.
+        if (!candidates && shortSpan) candidates.emplace(makeCandidates());
+        const FlightMerge merge = candidates ? FlightMerge::of(*candidates, log) : FlightMerge::of(repo_, log);
         const std::vector<FlightLog>& group = merge.recordings();
         for (const FlightLog& member : group) handled.insert(member.id());
         if (std::any_of(group.begin(), group.end(), [&](const FlightLog& m) { return namesLiveLeg(repo_, m); })) continue;
@@ -287,12 +298,9 @@ QList<LogbookRow> Logbook::recordedRows(const QString& from, const QString& to, 
         const auto blockOn = merge.time(FlightEvent::blockOn);
         const auto helicopter = Lookups::helicopter(repo_, group.front().helicopterId());
 
-        if (!dutiesByDay) {
-            dutiesByDay.emplace();
-            for (const Duty& d : Lookups::dutiesBetween(repo_, from, to, false))
-                (*dutiesByDay)[textOf(d.record()["date"]).value_or(QString())].append(d);
-        }
-        const QList<Duty> dayDuties = dutiesByDay->value(day);
+        auto known = dutiesByDay.constFind(day);
+        if (known == dutiesByDay.constEnd()) known = dutiesByDay.insert(day, Lookups::dutiesBetween(repo_, day, day, false));
+        const QList<Duty>& dayDuties = *known;
         std::optional<Duty> duty;
         for (const FlightLog& member : group) {
             const QString recorder = member.recordedBy();
