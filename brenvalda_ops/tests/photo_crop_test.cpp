@@ -1,5 +1,6 @@
 // "Crop the picture" as a person uses it: the photo centred under the circle, zoomed with the
 // slider, dragged, cut with "Use picture" at the photo's own resolution, and left with "Cancel".
+#include "held_workers.h"
 #include "ui/profile/photo_crop.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/zoom_pan_view.h"
@@ -81,12 +82,17 @@ TEST_F(PhotoCrop, ALandscapePhotoIsCentredAndCutAtItsOwnResolution)
     EXPECT_EQ(cut.y, 0);
 
     const ModalResult<QByteArray> result = screen->result();
-    QTest::mouseClick(button(screen, "photo-crop-use"), Qt::LeftButton);
-    // The cut runs on a worker: until it comes back the page is busy.
-    EXPECT_TRUE(screen->busy());
-    EXPECT_FALSE(button(screen, "photo-crop-use")->isEnabled());
-    EXPECT_FALSE(button(screen, "photo-crop-cancel")->isEnabled());
-    EXPECT_TRUE(screen->findChild<QWidget*>(QStringLiteral("photo-crop-spinner"))->isVisible());
+    {
+        // The cut runs on a worker: until it comes back the page is busy.
+        UiTest::HeldWorkers held;
+        QTest::mouseClick(button(screen, "photo-crop-use"), Qt::LeftButton);
+        UiTest::pump();
+        EXPECT_TRUE(screen->busy());
+        EXPECT_FALSE(result.isDone()) << "the picture is not cut on the interface thread";
+        EXPECT_FALSE(button(screen, "photo-crop-use")->isEnabled());
+        EXPECT_FALSE(button(screen, "photo-crop-cancel")->isEnabled());
+        EXPECT_TRUE(screen->findChild<QWidget*>(QStringLiteral("photo-crop-spinner"))->isVisible());
+    }
     ASSERT_TRUE(UiTest::waitUntil([&] { return result.isDone(); }));
     UiTest::pump(5);
     const std::optional<QByteArray> bytes = result.await_resume();
