@@ -14,7 +14,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSet>
-#include <QTimer>
 #include <QWidget>
 
 #include <sys/resource.h>
@@ -70,12 +69,15 @@ protected:
             if (name == QLatin1String("side-bar") || name == QLatin1String("bottom-bar")) {
                 seen_ = true;
                 bar_ = static_cast<QWidget*>(watched);
-                // Queued behind the rest of this paint, which hands the frame to the display.
-                QTimer::singleShot(0, this, [this] { report(); });
+                // After the rest of this paint, which hands the frame to the display, and ahead of
+                // what the program posted to do once its first frame is up.
+                QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
             }
         }
         return false;
     }
+
+    void customEvent(QEvent*) override { report(); }
 
 private:
     void report()

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace Shell;
 using UiTest::pump;
 
@@ -489,51 +491,88 @@ TEST_F(ShellFixture, TheShellRebuildsOnlyForWhatItsSectionsRead)
     EXPECT_EQ(shell->builds(), before + 1) << "a change made here";
 }
 
+// The first paint inside a widget, and what a count said then.
+class FirstPaintInside : public QObject {
+public:
+    FirstPaintInside(QWidget* inside, const int& counted) : inside_(inside), counted_(counted) { qApp->installEventFilter(this); }
+    std::optional<int> countedThen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!countedThen && event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w == inside_ || inside_->isAncestorOf(w)) countedThen = counted_;
+        }
+        return false;
+    }
+
+private:
+    QWidget* inside_;
+    const int& counted_;
+};
+
 TEST(ShellMarks, BadgesFollowTheFirstFrameAndThenTheStore)
 {
-    ShellTest::Store store;
-    store.addPerson(QStringLiteral("p-anna"), {QStringLiteral("pilot")});
-    store.repo->setUser(QStringLiteral("p-anna"));
-    std::int64_t stamp = 1000;
-    const auto notice = [&](const char* id) {
-        SyncRecord arrived(QString::fromLatin1(id), QStringLiteral("notice"));
-        arrived.setField(QStringLiteral("n"), FieldValue{Json(1), Hlc{++stamp, 0, QStringLiteral("server")}.pack(), {}});
-        store.repo->mergeRemote({arrived});
-    };
-    notice("n1");
-    int counted = 0;
-    std::vector<Shell::SectionSpec> table = ShellTest::table();
-    for (Shell::SectionSpec& s : table)
-        if (s.id == QLatin1String("ntc"))
-            s.badge = [&counted](const Shell::ShellContext& c) {
-                ++counted;
-                return int(c.repo->ofType(QStringLiteral("notice")).size());
-            };
-    auto window = std::make_unique<QWidget>();
-    window->resize(1280, 720);
-    auto* shell = new ShellView(*store.repo, {.table = table, .marksAfterFirstFrame = true}, window.get());
-    shell->resize(1280, 720);
-    const auto badgeOf = [shell](const char* id) {
-        for (const Section& s : shell->sections())
-            if (s.id == QLatin1String(id)) return s.badge;
-        return -1;
-    };
-    pump();
-    EXPECT_EQ(counted, 0) << "nothing counted before the window is drawn";
-    EXPECT_EQ(badgeOf("ntc"), 0);
-    ASSERT_NE(shell->page(), nullptr) << "the first page is there without its marks";
+    // A shell in a window yet to be shown, and one in a window already drawn (the sign-in page
+    // before it), whose repaint is asked for behind what the shell posts as it shows.
+    for (const bool windowDrawnFirst : {false, true}) {
+        SCOPED_TRACE(windowDrawnFirst ? "window drawn first" : "window shown with the shell");
+        ShellTest::Store store;
+        store.addPerson(QStringLiteral("p-anna"), {QStringLiteral("pilot")});
+        store.repo->setUser(QStringLiteral("p-anna"));
+        std::int64_t stamp = 1000;
+        const auto notice = [&](const char* id) {
+            SyncRecord arrived(QString::fromLatin1(id), QStringLiteral("notice"));
+            arrived.setField(QStringLiteral("n"), FieldValue{Json(1), Hlc{++stamp, 0, QStringLiteral("server")}.pack(), {}});
+            store.repo->mergeRemote({arrived});
+        };
+        notice("n1");
+        int counted = 0;
+        std::vector<Shell::SectionSpec> table = ShellTest::table();
+        for (Shell::SectionSpec& s : table)
+            if (s.id == QLatin1String("ntc"))
+                s.badge = [&counted](const Shell::ShellContext& c) {
+                    ++counted;
+                    return int(c.repo->ofType(QStringLiteral("notice")).size());
+                };
+        auto window = std::make_unique<QWidget>();
+        window->resize(1280, 720);
+        if (windowDrawnFirst) {
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+            pump();
+        }
+        auto* shell = new ShellView(*store.repo, {.table = table, .marksAfterFirstFrame = true}, window.get());
+        shell->resize(1280, 720);
+        const auto badgeOf = [shell](const char* id) {
+            for (const Section& s : shell->sections())
+                if (s.id == QLatin1String(id)) return s.badge;
+            return -1;
+        };
+        const FirstPaintInside firstPaint(shell, counted);
+        if (!windowDrawnFirst) {
+            pump();
+            EXPECT_EQ(counted, 0) << "nothing counted before the window is drawn";
+            EXPECT_EQ(badgeOf("ntc"), 0);
+            ASSERT_NE(shell->page(), nullptr) << "the first page is there without its marks";
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        } else {
+            shell->show();
+        }
+        pump();
+        ASSERT_TRUE(firstPaint.countedThen.has_value());
+        EXPECT_EQ(*firstPaint.countedThen, 0) << "the shell's first frame is drawn before its marks are counted";
+        EXPECT_EQ(counted, 1);
+        EXPECT_EQ(badgeOf("ntc"), 1);
+        EXPECT_EQ(badgeOf("comms"), 2);
 
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    pump();
-    EXPECT_EQ(counted, 1);
-    EXPECT_EQ(badgeOf("ntc"), 1);
-    EXPECT_EQ(badgeOf("comms"), 2);
-
-    // The type the late count read is watched like one read at a build.
-    notice("n2");
-    pump();
-    EXPECT_EQ(badgeOf("ntc"), 2);
+        // The type the late count read is watched like one read at a build.
+        notice("n2");
+        pump();
+        EXPECT_EQ(badgeOf("ntc"), 2);
+    }
 }
 
 // A count that changes while the person is in the bar: the bar stays as it is, the count

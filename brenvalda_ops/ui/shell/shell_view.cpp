@@ -169,22 +169,31 @@ void ShellView::watchFirstFrame()
     if (!marksWaiting_ || watchedWindow_) return;
     QWindow* handle = window()->windowHandle();
     if (!handle) return;
-    if (handle->isExposed()) {
-        readMarksLater();
-        return;
-    }
-    // The first exposure draws the window; what it posts comes after that frame.
     watchedWindow_ = handle;
+    watchedTop_ = window();
+    // The first exposure draws the window; in a window drawn already (the sign-in page before
+    // the shell) the repaint that draws the shell, which is asked for behind what is posted now.
+    // What either posts comes after that frame.
+    firstFrameIsRepaint_ = handle->isExposed();
     handle->installEventFilter(this);
+    watchedTop_->installEventFilter(this);
 }
 
 bool ShellView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == watchedWindow_ && event->type() == QEvent::Expose && watchedWindow_->isExposed()) {
-        watchedWindow_->removeEventFilter(this);
+    const bool frame = firstFrameIsRepaint_ ? event->type() == QEvent::UpdateRequest
+                                            : watched == watchedWindow_ && event->type() == QEvent::Expose && watchedWindow_->isExposed();
+    if (marksWaiting_ && (watched == watchedWindow_ || watched == watchedTop_) && frame) {
+        stopWatchingFirstFrame();
         readMarksLater();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ShellView::stopWatchingFirstFrame()
+{
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    if (watchedTop_) watchedTop_->removeEventFilter(this);
 }
 
 void ShellView::readMarksLater()
@@ -192,7 +201,7 @@ void ShellView::readMarksLater()
     QMetaObject::invokeMethod(this, [this] {
         if (!marksWaiting_) return;
         marksWaiting_ = false;
-        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+        stopWatchingFirstFrame();
         RepoReads reads(&repo_);
         readMarks(options_.table, context(), sections_);
         RepoReads::learn(reads_, reads.reads());

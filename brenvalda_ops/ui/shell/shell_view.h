@@ -87,6 +87,7 @@ private:
     void watchCards(CardCache* cards);
     // The marks left out of the first build, once the window has been drawn.
     void watchFirstFrame();
+    void stopWatchingFirstFrame();
     void readMarksLater();
     void rebuildBar();
     // The bar is built again only when its entries changed: a new bar loses the pointer's
@@ -121,6 +122,8 @@ private:
     int builds_ = 0;
     bool marksWaiting_ = false;
     QPointer<QWindow> watchedWindow_;
+    QPointer<QWidget> watchedTop_;
+    bool firstFrameIsRepaint_ = false;
 
     QBoxLayout* layout_;
     QWidget* content_;
