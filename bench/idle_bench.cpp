@@ -42,7 +42,9 @@ namespace {
 
 constexpr const char* kChildFlag = "--idle-child";
 constexpr double kLimitPercent = 0.5;
-constexpr int kMeasureMillis = 6000;
+constexpr int kMeasureMillis = 5000;
+// A section that never has nothing to do (an animation of its own) is measured after this long.
+constexpr int kSettleBoundMillis = 10000;
 
 // Painted pixels, counted as their events arrive.
 class PaintCount : public QObject {
@@ -104,13 +106,13 @@ int runIdleChild(int argc, char** argv, const QString& folder)
     for (const auto& section : sections) {
         root->shell()->select(section.id);
         // Opened and built: what it deferred is done before the idle time starts.
-        BenchSettle::runUntilSettled(1500, 60000);
+        BenchSettle::runUntilSettled(1500, kSettleBoundMillis);
         const auto [percent, pixels] = idleFor(kMeasureMillis);
         std::printf("%s %.4f %.0f\n", qPrintable(section.id), percent, pixels);
         std::fflush(stdout);
     }
     root->shell()->select(QStringLiteral("map"));
-    BenchSettle::runUntilSettled(1500, 60000);
+    BenchSettle::runUntilSettled(1500, kSettleBoundMillis);
     window->showMinimized();
     BenchSettle::runUntilSettled(1000, 10000);
     const auto minimised = idleFor(kMeasureMillis);
@@ -139,11 +141,13 @@ void BM_IdleOnEachSection(benchmark::State& state)
         QProcess child;
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildFlag), folder.path()});
-        const bool finished = child.waitForFinished(1800000);
+        const bool finished = child.waitForFinished(3600000);
         const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
         if (!finished || child.exitCode() != 0 || lines.isEmpty() || !lines.last().startsWith("done ")) {
             std::fprintf(stderr, "idle child: %s\n", child.readAllStandardError().right(2000).constData());
             state.SkipWithError("the program did not go through its sections");
+            child.kill();
+            child.waitForFinished();
             return;
         }
         for (const QByteArray& line : lines) {

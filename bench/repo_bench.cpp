@@ -10,6 +10,7 @@
 //  - One fix appended to a recorded flight, as the flight recorder does once a second: its
 //    cost at the end of a six-hour track beside its cost at the start of one.
 // Both sides read the file from the operating system's cache.
+#include "bench_support.h"
 #include "flight/flight_log.h"
 #include "services/repo.h"
 #include "services/store/sqlite.h"
@@ -177,6 +178,7 @@ void BM_RepoColdLoad(benchmark::State& state)
     state.counters["load_ms"] = median(loads) / 1e3;
     state.counters["bare_read_ms"] = median(reads) / 1e3;
     state.counters["ratio"] = median(loads) / median(reads);
+    BenchSupport::reportLoad(state);
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
@@ -208,6 +210,7 @@ void BM_RepoLoadAfterKill(benchmark::State& state)
     state.counters["load_ms"] = median(loads) / 1e3;
     state.counters["bare_read_ms"] = median(reads) / 1e3;
     state.counters["ratio"] = median(loads) / median(reads);
+    BenchSupport::reportLoad(state);
     state.counters["ratio_limit"] = 1.5;
     state.counters["loads_from_copy"] = fromCopy;
 }

@@ -139,6 +139,7 @@ void BM_EverySectionTwice(benchmark::State& state)
     state.counters["sections_opened"] = opened;
     state.counters["longest_stall_ms"] = BenchSupport::median(stalls);
     state.SetLabel(username + ", slowest to open: " + slowest);
+    BenchSupport::reportLoad(state);
 }
 BENCHMARK(BM_EverySectionTwice)->ArgName("user")->DenseRange(0, 3)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 

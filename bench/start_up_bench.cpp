@@ -334,6 +334,7 @@ void BM_MemoryAfterTheFirstSync(benchmark::State& state)
     state.counters["window_before_sync_MB"] = BenchSupport::median(empty) / 1e6;
     state.counters["limit_MB"] = limit / 1e6;
     state.counters["program/limit"] = BenchSupport::median(synced) / limit;
+    BenchSupport::reportLoad(state);
 }
 BENCHMARK(BM_MemoryAfterTheFirstSync)->ArgName("one_core")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
