@@ -14,6 +14,7 @@
 #include "ui_stall_watch.h"
 #include "util/dates.h"
 #include "widget_bench_main.h"
+#include "helpers/logbook_export_text.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,21 +35,6 @@ namespace {
 constexpr int kLines = 20'000;
 const QString kPilot = QStringLiteral("u-pilot");
 const QDateTime kNow(QDate(2024, 4, 21), QTime(12, 0));
-
-// A logbook export of the given rows, as another electronic logbook writes it.
-QString exportText(int rows)
-{
-    QString text = QStringLiteral("Date,Total_Time,Aircraft_Type,Aircraft_Registration,Departure_Airfield,Arrival_Airfield,"
-                                  "Departure_Time,Arrival_Time,PIC_Time,Takeoff_Day,Landing_Day\n");
-    const QDate last(2024, 4, 20);
-    for (int i = 0; i < rows; ++i)
-        text += QStringLiteral("%1,1:%2,AW139,I-EMS%3,LIMC,LIML,08:%2,09:%4,1:%2,1,1\n")
-                    .arg(isoDate(last.addDays(-i / 3)))
-                    .arg(10 + i % 40)
-                    .arg(i % 7)
-                    .arg(20 + i % 30);
-    return text;
-}
 
 bool spinUntil(const std::function<bool()>& done, int boundMillis = 600'000)
 {
@@ -83,7 +69,7 @@ struct Logbook {
         csv = dir.filePath(QStringLiteral("heli_logbook.csv"));
         pdf = dir.filePath(QStringLiteral("logbook.pdf"));
         QFile file(csv);
-        if (file.open(QIODevice::WriteOnly)) file.write(exportText(kLines).toUtf8());
+        if (file.open(QIODevice::WriteOnly)) file.write(LogbookExportText::rows(kLines).toUtf8());
         window = std::make_unique<QWidget>();
         window->resize(1100, 900);
         stack = new PageStack(window.get());

@@ -19,6 +19,7 @@
 #include "store/record_store.h"
 #include "util/dates.h"
 #include "widget_bench_main.h"
+#include "helpers/logbook_export_text.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,25 +45,10 @@ constexpr int kAcknowledged = 5'000;
 constexpr int kNumbered = 2'000;
 const QString kPilot = QStringLiteral("u-pilot");
 
-// A logbook export of the given rows, as another electronic logbook writes it.
-QString exportText(int rows)
-{
-    QString text = QStringLiteral("Date,Total_Time,Aircraft_Type,Aircraft_Registration,Departure_Airfield,Arrival_Airfield,"
-                                  "Departure_Time,Arrival_Time,PIC_Time,Takeoff_Day,Landing_Day\n");
-    const QDate last(2024, 4, 20);
-    for (int i = 0; i < rows; ++i)
-        text += QStringLiteral("%1,1:%2,AW139,I-EMS%3,LIMC,LIML,08:%2,09:%4,1:%2,1,1\n")
-                    .arg(isoDate(last.addDays(-i / 3)))
-                    .arg(10 + i % 40)
-                    .arg(i % 7)
-                    .arg(20 + i % 30);
-    return text;
-}
-
 const LogbookCsvImport& imported()
 {
     static const LogbookCsvImport file =
-        LogbookCsvImport::parse(exportText(kEntries), LogCategory::helicopter, QStringLiteral("heli_logbook.csv"), kPilot);
+        LogbookCsvImport::parse(LogbookExportText::rows(kEntries), LogCategory::helicopter, QStringLiteral("heli_logbook.csv"), kPilot);
     return file;
 }
 

@@ -26,6 +26,7 @@
 #include "util/dates.h"
 #include "service_test_support.h"
 #include "util/work_threads.h"
+#include "helpers/logbook_export_text.h"
 
 #include <QFile>
 #include <QLabel>
@@ -102,22 +103,6 @@ protected:
     std::unique_ptr<QWidget> window;
 };
 
-// A file of the other logbook's export: one flight per line, dated backwards from the day.
-QString exportText(int rows, int unreadable)
-{
-    QString text = QStringLiteral("Date,Total_Time,Aircraft_Type,Aircraft_Registration,Departure_Airfield,Arrival_Airfield,"
-                                  "Departure_Time,Arrival_Time,PIC_Time,Takeoff_Day,Landing_Day\n");
-    const QDate last(2024, 4, 20);
-    for (int i = 0; i < rows; ++i)
-        text += QStringLiteral("%1,1:%2,AW139,I-EMS%3,LIMC,LIML,08:%2,09:%4,1:%2,1,1\n")
-                    .arg(isoDate(last.addDays(-i / 3)))
-                    .arg(10 + i % 40)
-                    .arg(i % 7)
-                    .arg(20 + i % 30);
-    for (int i = 0; i < unreadable; ++i) text += QStringLiteral("someday,1:00,AW139,,,,,,,,\n");
-    return text;
-}
-
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QString& text)
 {
     QFile file(dir.filePath(name));
@@ -138,7 +123,7 @@ int liveEntries(const Repo& repo)
 
 TEST_F(LogbookScreens, ALongExportIsImportedWithTheLinesAlreadyInLeftOutAndTheUnreadableOnesNoted)
 {
-    const QString full = exportText(3000, 7);
+    const QString full = LogbookExportText::rows(3000, 7);
     // An earlier export of the same logbook held its first 800 lines: the same cells, so the
     // same rows.
     const QString earlier = full.section(u'\n', 0, 800) + u'\n';
@@ -208,7 +193,7 @@ TEST_F(LogbookScreens, ALongExportIsImportedWithTheLinesAlreadyInLeftOutAndTheUn
 
 TEST_F(LogbookScreens, SwitchingTheCategoryOfALoadedFileChangesTheIdsAndTheButton)
 {
-    const QString path = writeFile(*dir, QStringLiteral("export.csv"), exportText(4, 0));
+    const QString path = writeFile(*dir, QStringLiteral("export.csv"), LogbookExportText::rows(4, 0));
     auto* screen = show(new LogImportScreen(*repo, QStringLiteral("u-pia"), {.pickFile = [&](QWidget*) { return std::optional(path); }}));
     QTest::mouseClick(screen->findChild<QPushButton*>("import-pick"), Qt::LeftButton);
     ready(screen);
@@ -231,7 +216,7 @@ TEST_F(LogbookScreens, SwitchingTheCategoryOfALoadedFileChangesTheIdsAndTheButto
 TEST_F(LogbookScreens, ALargeImportKeepsTheWindowLiveShowsItsProgressAndCanBeCancelled)
 {
     constexpr int kRows = 6000;
-    const QString path = writeFile(*dir, QStringLiteral("heli_logbook_big.csv"), exportText(kRows, 0));
+    const QString path = writeFile(*dir, QStringLiteral("heli_logbook_big.csv"), LogbookExportText::rows(kRows, 0));
     auto* screen = show(new LogImportScreen(*repo, QStringLiteral("u-pia"), {.pickFile = [&](QWidget*) { return std::optional(path); }}));
     QSignalSpy imported(screen, &LogImportScreen::imported);
     UiTest::LoopPasses loop;

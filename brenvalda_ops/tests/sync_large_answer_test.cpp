@@ -4,6 +4,7 @@
 #include "logbook/logbook_import.h"
 #include "ui_stall_watch.h"
 #include "util/dates.h"
+#include "helpers/logbook_export_text.h"
 
 #include <QDate>
 
@@ -16,24 +17,10 @@ using namespace ServiceTest;
 
 namespace {
 
-QString exportText(int rows)
-{
-    QString text = QStringLiteral("Date,Total_Time,Aircraft_Type,Aircraft_Registration,Departure_Airfield,Arrival_Airfield,"
-                                  "Departure_Time,Arrival_Time,PIC_Time,Takeoff_Day,Landing_Day\n");
-    const QDate last(2024, 4, 20);
-    for (int i = 0; i < rows; ++i)
-        text += QStringLiteral("%1,1:%2,AW139,I-EMS%3,LIMC,LIML,08:%2,09:%4,1:%2,1,1\n")
-                    .arg(isoDate(last.addDays(-i / 3)))
-                    .arg(10 + i % 40)
-                    .arg(i % 7)
-                    .arg(20 + i % 30);
-    return text;
-}
-
 // Writes the rows as the import screen does.
 void importRows(Repo& repo, const QString& userId, int rows)
 {
-    const LogbookCsvImport file = LogbookCsvImport::parse(exportText(rows), LogCategory::helicopter, "heli_logbook.csv", userId);
+    const LogbookCsvImport file = LogbookCsvImport::parse(LogbookExportText::rows(rows), LogCategory::helicopter, "heli_logbook.csv", userId);
     for (const ImportRow& row : file.rows) {
         FieldChanges fields = row.fields;
         fields.set(QStringLiteral("_deleted"), Json(false));
