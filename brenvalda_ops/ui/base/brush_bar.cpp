@@ -27,18 +27,6 @@ QString brushBarKindLabel(BrushKind kind)
     return {};
 }
 
-QString brushBarKindKey(BrushKind kind)
-{
-    switch (kind) {
-    case BrushKind::people: return QStringLiteral("people");
-    case BrushKind::team: return QStringLiteral("team");
-    case BrushKind::helicopter: return QStringLiteral("helicopter");
-    case BrushKind::event: return QStringLiteral("event");
-    case BrushKind::flightPlan: return QStringLiteral("flightPlan");
-    }
-    return {};
-}
-
 QToolButton* brushBarChip(QWidget* parent, const QString& name, const QString& text, bool checked = false)
 {
     auto* chip = new QToolButton(parent);
@@ -168,7 +156,7 @@ void BrushBar::rebuild()
     title->setProperty("textStyle", QStringLiteral("titleSmall"));
     firstRow->addWidget(title);
     for (BrushKind k : offeredKinds(values_)) {
-        auto* seg = brushBarChip(first, QStringLiteral("brush-kind-") + brushBarKindKey(k), brushBarKindLabel(k), true);
+        auto* seg = brushBarChip(first, QStringLiteral("brush-kind-") + key(k), brushBarKindLabel(k), true);
         seg->setChecked(values_.kind == k);
         connect(seg, &QToolButton::clicked, this, [this, k] {
             if (cb_.onKind) cb_.onKind(k);
