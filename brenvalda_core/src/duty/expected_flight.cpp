@@ -4,7 +4,6 @@
 #include "model/lookups.h"
 #include "model/record_lookup.h"
 #include "util/dates.h"
-#include "model/settings.h"
 
 #include <algorithm>
 #include <limits>
@@ -92,7 +91,7 @@ QList<ExpectedEntry> entries(const RecordLookup& lookup, const QList<Tasking>& t
 std::optional<ExpectedFlight> ExpectedFlight::of(const RecordLookup& lookup, const QString& userId, int index,
                                                  const QDateTime& now)
 {
-    const QString day = GlobalSettings::dutyDate(lookup, now);
+    const QString day = currentDutyDate({.dayStartHour = 8, .now = now});
     const QList<Roster> rosters = Lookups::rostersOf(lookup, userId, day);
     const std::optional<Roster> roster = rosters.isEmpty() ? std::nullopt : std::optional<Roster>(rosters.front());
     std::optional<Duty> duty;

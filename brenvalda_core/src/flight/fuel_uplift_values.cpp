@@ -7,7 +7,6 @@
 #include "model/person.h"
 #include "model/record_lookup.h"
 #include "util/dates.h"
-#include "model/settings.h"
 
 #include <cmath>
 
@@ -101,7 +100,7 @@ std::optional<QString> defaultHelicopter(const RecordLookup& lookup, const Perso
         if (u.recordedBy() == person.id()) return u.helicopterId().value_or(QString());
     const QList<Helicopter> helis = Lookups::helicopters(lookup);
     const QString home = person.homeBaseId();
-    const QString day = GlobalSettings::dutyDate(lookup, now);
+    const QString day = currentDutyDate({.now = now});
     for (const Helicopter& h : helis) {
         if (home.isEmpty()) return h.id();
         const QString at = HelicopterLocation::heliBaseId(lookup, h, {.date = day});
@@ -118,7 +117,7 @@ FieldChanges newFields(const RecordLookup& lookup, const Person& person, const s
     const QString heli = helicopterId.value_or(QString());
     QString base = heli.isEmpty() ? QString()
                                   : HelicopterLocation::heliBaseId(lookup, Lookups::helicopter(lookup, heli),
-                                                                   {.date = GlobalSettings::dutyDate(lookup, now)});
+                                                                   {.date = currentDutyDate({.now = now})});
     if (base.isEmpty()) base = person.homeBaseId();
     return {{QStringLiteral("helicopterId"), toJson(heli)},
             {QStringLiteral("baseId"), toJson(base)},
@@ -129,7 +128,7 @@ FieldChanges newFields(const RecordLookup& lookup, const Person& person, const s
 FieldChanges helicopterFields(const RecordLookup& lookup, const QString& helicopterId, const QDateTime& now)
 {
     const QString base = HelicopterLocation::heliBaseId(lookup, Lookups::helicopter(lookup, helicopterId),
-                                                        {.date = GlobalSettings::dutyDate(lookup, now)});
+                                                        {.date = currentDutyDate({.now = now})});
     return {{QStringLiteral("helicopterId"), toJson(helicopterId)}, {QStringLiteral("baseId"), toJson(base)}};
 }
 

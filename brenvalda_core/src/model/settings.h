@@ -23,8 +23,9 @@ SignatureMode signatureMode(const RecordLookup& lookup);
 // Every reader of the shift hours goes through these, so a bad value means the same everywhere.
 int dayStartHour(const RecordLookup& lookup);
 int nightStartHour(const RecordLookup& lookup);
-// The ISO date of the duty day at now (the current time when not given): the day before until
-// "dayStartHour". Every reader of "today" of a duty goes through this, so all agree at 06:30.
+// The ISO date of the duty day at now (the current time when not given) by the company's
+// "dayStartHour": the day before until that hour. (The Duty tab's date row, its day-state
+// notice and the expected flight keep the default hour 8 of currentDutyDate.)
 QString dutyDate(const RecordLookup& lookup, const std::optional<QDateTime>& now = std::nullopt);
 
 // The "gs" settings (the test gestures, the signature mode) are the creators' alone.

@@ -62,13 +62,14 @@ TEST(ExpectedFlightTest, RosterRouteTaskingAndOpenLeg)
     EXPECT_EQ(ExpectedFlight::of(f.store, "anna", 0, noon), flight("Bari", "N4154.0 E01230.0"));
 }
 
-TEST(ExpectedFlightTest, TheDutyDayStartsAtTheCompanysHour)
+TEST(ExpectedFlightTest, TheDutyDayIsTheDefaultHoursWhateverTheSetting)
 {
     ExpectedFixture f;
     const QDateTime seven(QDate(2024, 5, 1), QTime(7, 0), localZone());
-    EXPECT_EQ(ExpectedFlight::of(f.store, "anna", 0, seven), std::nullopt) << "before 08:00 the day is still 30 April";
     f.put("settings", "settings", {{"dayStartHour", 6}});
-    EXPECT_EQ(ExpectedFlight::of(f.store, "anna", 0, seven), flight("Bari", "A")) << "from 06:00 it is 1 May";
+    EXPECT_EQ(ExpectedFlight::of(f.store, "anna", 0, seven), std::nullopt) << "before 08:00 the day is still 30 April";
+    const QDateTime eight(QDate(2024, 5, 1), QTime(8, 0), localZone());
+    EXPECT_EQ(ExpectedFlight::of(f.store, "anna", 0, eight), flight("Bari", "A"));
 }
 
 TEST(ExpectedFlightTest, RoutesWithoutBase)

@@ -36,7 +36,6 @@
 #include "ui/shared/fleet/duty_heli_mark.h"
 #include "ui/shared/fleet/helicopter_picture.h"
 #include "ui/widgets/page_stack.h"
-#include "model/settings.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -349,7 +348,7 @@ QMap<FlightEvent, QString> FlightScreen::expectedPlaces()
     const std::optional<QString> userId = repo_.userId();
     if (!userId || userId->isEmpty() || !Lookups::person(repo_, *userId)) return planned;
     const QDateTime now = recorder_ ? recorder_->now() : QDateTime::currentDateTimeUtc();
-    const QString dutyDay = GlobalSettings::dutyDate(repo_, now);
+    const QString dutyDay = currentDutyDate({.now = now});
     const std::optional<QString> activeId = recorder_ ? recorder_->activeId : std::nullopt;
     int finished = 0;
     for (const FlightLog& log : LandingSiteLookups::flightLogs(repo_, {.recordedBy = userId}))

@@ -81,7 +81,7 @@ QWidget* dateRow(const TodayChoice& c, const QDateTime& now, const TodayActions&
     l->setContentsMargins(0, 0, 0, 0);
     auto* day = TodayParts::button(QStringLiteral("shown-day"), QStringLiteral("calendar_today"), formDate(c.shownDay), a.pickDate);
     QPushButton* back = nullptr;
-    if (c.shownDay != c.dutyDay)
+    if (c.shownDay != currentDutyDate({.now = toLocal(now)}))
         back = TodayParts::button(QStringLiteral("back-to-today"), QStringLiteral("restore"), QStringLiteral("Back to today"), a.backToToday);
     l->addWidget(TodayParts::row({day, back}, true));
     l->addWidget(TodayParts::row(
@@ -95,7 +95,7 @@ QWidget* dayStateNotice(const TodayContext& ctx, const TodayChoice& c)
     const auto status = DayStatusLookups::dayStatus(*ctx.repo, c.shownDay);
     const auto state = status ? status->of(c.person->id()) : std::nullopt;
     if (!state || (*state != DayState::off && *state != DayState::standby)) return nullptr;
-    const QString dayText = c.shownDay == c.dutyDay ? QStringLiteral("today") : "on " + formDate(c.shownDay);
+    const QString dayText = c.shownDay == currentDutyDate({.now = ctx.now()}) ? QStringLiteral("today") : "on " + formDate(c.shownDay);
     const bool off = *state == DayState::off;
     auto* card = dutyViewsCard(QStringLiteral("day-state-notice"));
     const QColor colour = off ? ScreenColours::now().green : ScreenColours::now().orange;
