@@ -445,18 +445,30 @@ TEST(LegFromFlightDialogue, TheLegCardsButtonOpensTheRecordedFlights)
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/repo_builder.h"
 
-TEST(LegFromFlightDialogue, TabGoesThroughTheLegsFieldsAsTheCardReads)
+namespace {
+
+// The leg's card on the active editor, made again by its builder at each store change as on
+// the Duty tab; the groups' folding is kept in groups.
+RepoBuilder* legCardInBuilder(LegLinkFx& f, QVariantMap& groups)
 {
-    LegLinkFx f;
     QWidget* editor = f.editor();
     QApplication::setActiveWindow(editor);
     auto* layout = new QVBoxLayout(editor);
-    QVariantMap groups;
-    auto* builder = new RepoBuilder(*f.world.repo, [&] {
+    auto* builder = new RepoBuilder(*f.world.repo, [&f, &groups] {
         return new OfpLegCard(*f.world.repo, f.form(), f.leg(), {.dutyView = true, .state = &groups});
     });
     layout->addWidget(builder);
     UiTest::pump(10);
+    return builder;
+}
+
+} // namespace
+
+TEST(LegFromFlightDialogue, TabGoesThroughTheLegsFieldsAsTheCardReads)
+{
+    LegLinkFx f;
+    QVariantMap groups;
+    RepoBuilder* builder = legCardInBuilder(f, groups);
     auto* lid = builder->findChild<AutoField*>("leg/leg-1/lid");
     ASSERT_TRUE(lid);
     lid->editor()->setFocus();
@@ -487,15 +499,8 @@ TEST(LegFromFlightDialogue, TabGoesThroughTheLegsFieldsAsTheCardReads)
 TEST(LegFromFlightDialogue, AnotherDevicesWritesToTheLegBeingTypedInAreFollowed)
 {
     LegLinkFx f;
-    QWidget* editor = f.editor();
-    QApplication::setActiveWindow(editor);
-    auto* layout = new QVBoxLayout(editor);
     QVariantMap groups;
-    auto* builder = new RepoBuilder(*f.world.repo, [&] {
-        return new OfpLegCard(*f.world.repo, f.form(), f.leg(), {.dutyView = true, .state = &groups});
-    });
-    layout->addWidget(builder);
-    UiTest::pump(10);
+    RepoBuilder* builder = legCardInBuilder(f, groups);
     int writes = 0;
     const auto arrives = [&](const char* key, const char* value) {
         SyncRecord r(QStringLiteral("leg-1"), Leg::recordType);
