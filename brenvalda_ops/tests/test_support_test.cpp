@@ -112,6 +112,18 @@ TEST(StallWatchTest, AWaitForAnotherThreadIsAStall)
     EXPECT_LT(watch.longestWork() * 2, watch.longest()) << "the waiting thread itself did little";
 }
 
+namespace {
+
+// Starts a process that keeps the processor busy; false when it cannot be pinned there.
+bool spinOn(QProcess& hog, int cpu)
+{
+    hog.start(QStringLiteral("taskset"), {QStringLiteral("-c"), QString::number(cpu), QStringLiteral("sh"), QStringLiteral("-c"),
+                                          QStringLiteral("while :; do :; done")});
+    return hog.waitForStarted();
+}
+
+} // namespace
+
 // The same wait while a busy process shares the worker's processor: the worker takes twice as long
 // by the clock, but only its own work is a stall of the code, not the time the machine gave to
 // others. Also when a thread of the program that the interface thread does not wait for is kept
@@ -123,9 +135,7 @@ TEST(StallWatchTest, AWorkerKeptFromTheProcessorStallsOnlyForItsOwnWork)
         const int cpu = sched_getcpu();
         ASSERT_GE(cpu, 0);
         QProcess hog;
-        hog.start(QStringLiteral("taskset"), {QStringLiteral("-c"), QString::number(cpu), QStringLiteral("sh"), QStringLiteral("-c"),
-                                              QStringLiteral("while :; do :; done")});
-        if (!hog.waitForStarted()) GTEST_SKIP() << "taskset is not available";
+        if (!spinOn(hog, cpu)) GTEST_SKIP() << "taskset is not available";
         std::atomic<bool> neighbourSpins{busyNeighbour};
         QSemaphore neighbourPinned;
         std::thread neighbour([&] {
@@ -181,9 +191,7 @@ TEST(StallWatchTest, AJoinedThreadIsAStallBesideThreadsThatWaitOften)
     const int cpu = sched_getcpu();
     ASSERT_GE(cpu, 0);
     QProcess hog;
-    hog.start(QStringLiteral("taskset"), {QStringLiteral("-c"), QString::number(cpu), QStringLiteral("sh"), QStringLiteral("-c"),
-                                          QStringLiteral("while :; do :; done")});
-    if (!hog.waitForStarted()) GTEST_SKIP() << "taskset is not available";
+    if (!spinOn(hog, cpu)) GTEST_SKIP() << "taskset is not available";
     std::atomic<bool> ticking{true};
     std::vector<std::thread> tickers;
     for (int i = 0; i < 8; ++i)
